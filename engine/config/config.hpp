@@ -1,0 +1,17 @@
+// ConfigDisplay: an indented, one-line-per-field Display for config structs.
+#pragma once
+
+#include <vector>
+
+#include "model/item.hpp"
+
+namespace talvex::config {
+
+enum class CfgDisplayAttr { DebugFmt, IndentNested, Skip, Path };
+
+TokenStream config_display(const TokenStream& input);
+
+// The options of a field's first `cfg_display` attribute, in the order written.
+std::vector<CfgDisplayAttr> parse_cfg_display_attrs(const FieldDecl& field);
+
+}  // namespace talvex::config

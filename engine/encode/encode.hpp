@@ -1,0 +1,12 @@
+// Placeholder bincode implementations that encode nothing and decode to
+// Self::default().
+#pragma once
+
+#include "model/tokens.hpp"
+
+namespace talvex::encode {
+
+TokenStream fake_encode(const TokenStream& input);
+TokenStream fake_decode(const TokenStream& input);
+
+}  // namespace talvex::encode

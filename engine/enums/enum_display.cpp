@@ -1,0 +1,34 @@
+#include "enums/enums.hpp"
+#include "model/quote.hpp"
+
+namespace talvex::enums {
+
+TokenStream enum_display(const TokenStream& input) {
+  const ItemInput item = parse_item_or_fail(input, "unable to parse input");
+  if (item.data.kind != ItemKind::Enum) {
+    fail(concat("EnumDisplay derive macro can only be applied to enums; ", item.name.text, " is not an enum"));
+  }
+  const Template arm_template("Self::#variant => #text");
+  std::vector<TokenStream> arms;
+  arms.reserve(item.data.variants.size());
+  for (const VariantDecl& variant : item.data.variants) {
+    if (!variant.fields.empty()) {
+      fail(concat("EnumDisplay macro only supports enums with only fieldless variants; ", item.name.text, "::",
+                  variant.name.text, " has fields"));
+    }
+    arms.push_back(arm_template.expand({{"variant", variant.name}, {"text", variant.name.text}}));
+  }
+  // `match self {}` on a reference does not compile for an enum without
+  // variants; matching the value does, and has no arm to move out of.
+  const TokenStream scrutinee = quote(arms.empty() ? "*self" : "self");
+  return quote(
+      "impl #name { pub fn to_str(&self) -> &'static str { match #scrutinee { #( #arm , )* } } }"
+      "impl ::std::fmt::Display for #name {"
+      "  fn fmt(&self, f: &mut ::std::fmt::Formatter<'_>) -> ::std::fmt::Result {"
+      "    ::std::write!(f, \"{}\", self.to_str())"
+      "  }"
+      "}",
+      {{"name", item.name}, {"scrutinee", scrutinee}, {"arm", arms}});
+}
+
+}  // namespace talvex::enums

@@ -1,0 +1,20 @@
+// The enum derives: Display and to_str, FromStr, ALL, clap's ValueEnum and
+// the per-variant match macro.
+#pragma once
+
+#include <span>
+
+#include "model/item.hpp"
+
+namespace talvex::enums {
+
+TokenStream enum_display(const TokenStream& input);
+TokenStream enum_from_str(const TokenStream& input);
+TokenStream enum_all(const TokenStream& input);
+TokenStream custom_value_enum(const TokenStream& input);
+TokenStream match_each_variant_macro(const TokenStream& input);
+
+// Whether a variant's attributes include `#[value_enum(skip)]`.
+bool value_enum_should_skip(std::span<const AttributeDecl> attrs);
+
+}  // namespace talvex::enums

@@ -1,0 +1,49 @@
+// The C entry the Rust crate calls. Nothing thrown inside may leave it.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "host/registry.hpp"
+#include "host/talvex_engine.h"
+#include "model/wire.hpp"
+
+namespace {
+
+TalvexResult out_of_memory() { return TalvexResult{nullptr, 0, 2}; }
+
+TalvexResult message(std::string_view text) {
+  auto* data = static_cast<std::uint8_t*>(std::malloc(text.empty() ? 1 : text.size()));
+  if (data == nullptr) return out_of_memory();
+  std::memcpy(data, text.data(), text.size());
+  return TalvexResult{data, text.size(), 1};
+}
+
+TalvexResult expand(std::uint32_t macro_id, std::span<const std::uint8_t> input) {
+  using namespace talvex;
+  const MacroEntry* entry = find_macro(macro_id);
+  if (entry == nullptr) return message("internal error: unknown macro");
+  auto decoded = wire::decode(input);
+  if (auto* error = std::get_if<wire::DecodeError>(&decoded)) return message("internal error: " + error->message);
+  const Expansion expansion = run_macro(*entry, std::get<TokenStream>(decoded));
+  if (expansion.out_of_memory) return out_of_memory();
+  if (expansion.panic) return message(*expansion.panic);
+  const std::size_t size = wire::encoded_size(expansion.output);
+  auto* data = static_cast<std::uint8_t*>(std::malloc(size == 0 ? 1 : size));
+  if (data == nullptr) return out_of_memory();
+  wire::encode(expansion.output, data);
+  return TalvexResult{data, size, 0};
+}
+
+}  // namespace
+
+extern "C" TalvexResult talvex_expand(uint32_t macro_id, const uint8_t* input, size_t size) {
+  try {
+    return expand(macro_id, std::span<const std::uint8_t>(input, input == nullptr ? 0 : size));
+  } catch (const std::bad_alloc&) {
+    return out_of_memory();
+  } catch (...) {
+    return message("internal error: unexpected failure in the engine");
+  }
+}
+
+extern "C" void talvex_release(uint8_t* data) { std::free(data); }

@@ -1,0 +1,66 @@
+#include "host/registry.hpp"
+
+#include <array>
+#include <new>
+
+#include "config/config.hpp"
+#include "encode/encode.hpp"
+#include "enums/enums.hpp"
+#include "model/errors.hpp"
+#include "partialclone/partialclone.hpp"
+#include "serialization/serialization.hpp"
+
+namespace talvex {
+namespace {
+
+constexpr std::array<MacroEntry, 10> kRegistry = {{
+    {1, "EnumDisplay", enums::enum_display, false},
+    {2, "EnumFromStr", enums::enum_from_str, false},
+    {3, "EnumAll", enums::enum_all, false},
+    {4, "CustomValueEnum", enums::custom_value_enum, false},
+    {5, "ConfigDisplay", config::config_display, false},
+    {6, "FakeEncode", encode::fake_encode, false},
+    {7, "FakeDecode", encode::fake_decode, false},
+    {8, "PartialClone", partialclone::partial_clone, false},
+    {9, "MatchEachVariantMacro", enums::match_each_variant_macro, false},
+    {10, "deserialize_default_on_error", serialization::deserialize_default_on_error, true},
+}};
+
+}  // namespace
+
+std::span<const MacroEntry> macro_registry() { return kRegistry; }
+
+const MacroEntry* find_macro(std::string_view name) {
+  for (const MacroEntry& entry : kRegistry) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+const MacroEntry* find_macro(std::uint32_t id) {
+  for (const MacroEntry& entry : kRegistry) {
+    if (entry.id == id) return &entry;
+  }
+  return nullptr;
+}
+
+Expansion run_macro(const MacroEntry& entry, const TokenStream& input) noexcept {
+  try {
+    try {
+      return Expansion{entry.generate(input), std::nullopt};
+    } catch (const MacroPanic& panic) {
+      return Expansion{{}, panic.message()};
+    } catch (const std::bad_alloc&) {
+      return Expansion{{}, "out of memory while expanding the macro"};
+    } catch (const std::exception& e) {
+      return Expansion{{}, concat("internal error: ", e.what())};
+    } catch (...) {
+      return Expansion{{}, "internal error: unknown exception"};
+    }
+  } catch (...) {
+    // Building the failure message itself ran out of memory.
+    return Expansion{{}, std::nullopt, true};
+  }
+}
+
+}  // namespace talvex

@@ -1,0 +1,37 @@
+// The ten macros, in the order the crate publishes them, and one run of a
+// macro with its failure turned into a message.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/tokens.hpp"
+
+namespace talvex {
+
+using Generator = TokenStream (*)(const TokenStream&);
+
+struct MacroEntry {
+  std::uint32_t id;  // the number the host passes for it
+  std::string_view name;
+  Generator generate;
+  bool is_attribute;
+};
+
+std::span<const MacroEntry> macro_registry();
+const MacroEntry* find_macro(std::string_view name);
+const MacroEntry* find_macro(std::uint32_t id);
+
+struct Expansion {
+  TokenStream output;
+  std::optional<std::string> panic;  // the failure message, when the macro failed
+  bool out_of_memory = false;        // failed, and there was no memory for a message
+};
+
+// Never throws: a failed invocation, allocation failure included, comes back
+// as its message.
+Expansion run_macro(const MacroEntry& entry, const TokenStream& input) noexcept;
+
+}  // namespace talvex

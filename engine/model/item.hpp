@@ -1,0 +1,158 @@
+// The item model that generators read: what a derive or attribute macro
+// receives, parsed into attributes, visibility, name, generics and fields.
+// Syntax nodes are ranges of the parsed stream, which must outlive the model.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "model/errors.hpp"
+#include "model/tokens.hpp"
+
+namespace talvex {
+
+enum class AttrStyle : std::uint8_t { Outer, Inner };
+enum class AttrArgs : std::uint8_t { Path, List, NameValue };
+
+struct AttributeDecl {
+  TokenRange tokens;  // the whole attribute, `#` to `]`
+  AttrStyle style = AttrStyle::Outer;
+  bool leading_colon = false;
+  std::vector<Ident> path;
+  AttrArgs args = AttrArgs::Path;
+  Delimiter list_delimiter = Delimiter::Parenthesis;
+  TokenRange arguments;  // inside the list's delimiters, or the value after `=`
+
+  // The single-identifier test used for every attribute lookup.
+  bool is(std::string_view name) const {
+    return !leading_colon && path.size() == 1 && path.front().text == name;
+  }
+};
+
+enum class TypeForm : std::uint8_t {
+  Path,
+  Reference,
+  Pointer,
+  Tuple,
+  Paren,
+  Array,
+  Slice,
+  FnPointer,
+  TraitObject,
+  ImplTrait,
+  Never,
+  Infer,
+  Macro,
+  Group,
+};
+
+struct TypeDecl {
+  TokenRange tokens;
+  TypeForm form = TypeForm::Path;
+  std::optional<std::uint32_t> first_segment;  // index of the path's first identifier
+
+  bool is_path() const { return form == TypeForm::Path; }
+  std::optional<Ident> path_first_ident() const {
+    if (!is_path() || !first_segment) return std::nullopt;
+    return ident_at(*tokens.stream, *first_segment);
+  }
+};
+
+enum class FieldsKind : std::uint8_t { Named, Unnamed, Unit };
+
+struct FieldDecl {
+  std::vector<AttributeDecl> attrs;
+  TokenRange vis;
+  std::optional<Ident> name;  // present exactly in a Named set
+  TypeDecl ty;
+};
+
+struct FieldSet {
+  FieldsKind kind = FieldsKind::Unit;
+  std::vector<FieldDecl> fields;
+
+  bool empty() const { return fields.empty(); }
+};
+
+struct VariantDecl {
+  std::vector<AttributeDecl> attrs;
+  Ident name;
+  FieldSet fields;
+  std::optional<TokenRange> discriminant;
+};
+
+enum class GenericParamKind : std::uint8_t { Lifetime, Type, Const };
+
+struct GenericParam {
+  GenericParamKind kind = GenericParamKind::Type;
+  TokenRange attrs;
+  TokenStream name;    // `'a` (two tokens) or the identifier
+  TokenStream bounds;  // as written, `+` separators included, then appended ones
+  TokenRange const_keyword;
+  TokenRange const_type;
+  TokenRange default_value;  // never rendered
+  TokenStream comma;  // the comma that follows the parameter, if any
+};
+
+struct WherePredicate {
+  TokenRange tokens;
+  TokenStream comma;
+};
+
+struct WhereClause {
+  TokenRange keyword;
+  std::vector<WherePredicate> predicates;
+};
+
+struct GenericsDecl {
+  std::vector<GenericParam> params;
+  std::optional<WhereClause> where_clause;
+
+  bool empty() const { return params.empty(); }
+};
+
+enum class ItemKind : std::uint8_t { Struct, Enum, Union };
+
+struct ItemData {
+  ItemKind kind = ItemKind::Struct;
+  FieldSet fields;                    // Struct; a Union's named fields
+  std::vector<VariantDecl> variants;  // Enum
+};
+
+struct ItemInput {
+  std::vector<AttributeDecl> attrs;
+  TokenRange vis;
+  Ident name;
+  GenericsDecl generics;
+  ItemData data;
+};
+
+struct StructItem {
+  std::vector<AttributeDecl> attrs;
+  TokenRange vis;
+  TokenRange struct_keyword;
+  Ident name;
+  GenericsDecl generics;
+  FieldSet fields;
+  TokenRange semicolon;
+};
+
+template <class T>
+using ParseResult = std::variant<T, ParseError>;
+
+// The stream must hold exactly one struct, enum or union item.
+ParseResult<ItemInput> parse_item(const TokenStream& tokens);
+ParseResult<ItemInput> parse_item(const TokenStream&& tokens) = delete;
+// The stream must hold exactly one struct item.
+ParseResult<StructItem> parse_struct_item(const TokenStream& tokens);
+ParseResult<StructItem> parse_struct_item(const TokenStream&& tokens) = delete;
+
+// Parses a derive input or ends the invocation with "leading: Error(...)".
+ItemInput parse_item_or_fail(const TokenStream& tokens, std::string_view leading);
+
+inline void to_tokens(TokenStream& out, const AttributeDecl& attr) { out.append(attr.tokens); }
+inline void to_tokens(TokenStream& out, const TypeDecl& ty) { out.append(ty.tokens); }
+
+}  // namespace talvex

@@ -1,0 +1,462 @@
+#include "model/lexer.hpp"
+
+#include <array>
+#include <optional>
+
+#include "model/errors.hpp"
+
+namespace talvex {
+namespace {
+
+constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?";
+
+bool is_punct_char(char c) { return kPunctChars.find(c) != std::string_view::npos && c != 0; }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ident_start(unsigned char c) { return c == '_' || (c | 0x20) - 'a' < 26u || c >= 0x80; }
+bool is_ident_continue(unsigned char c) { return is_ident_start(c) || c - '0' < 10u; }
+
+// Multi-character operators, longest first, for the template spacing rule.
+constexpr std::array<std::string_view, 23> kOperators = {
+    "...", "..=", "<<=", ">>=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&",
+    "||",  "+=",  "-=",  "*=",  "/=", "%=", "^=", "&=", "|=", "<<", ">>"};
+constexpr std::string_view kDotDot = "..";
+
+class Lexer {
+ public:
+  Lexer(std::string_view src, SpacingRule spacing) : src_(src), spacing_(spacing) {}
+
+  LexedSource run() {
+    try {
+      // A shebang line is not part of the token stream.
+      if (src_.starts_with("#!") && !src_.substr(2).starts_with("[")) skip_line();
+      lex_all();
+    } catch (const LexError& e) {
+      out_.error = e;
+    }
+    return std::move(out_);
+  }
+
+ private:
+  // ---- position bookkeeping -------------------------------------------
+  bool at_end(std::size_t ahead = 0) const { return pos_ + ahead >= src_.size(); }
+  char peek(std::size_t ahead = 0) const { return at_end(ahead) ? '\0' : src_[pos_ + ahead]; }
+
+  SourceLocation location_of(std::size_t offset) {
+    // Columns are counted forward from the last position asked for, so a
+    // long line is walked once, not once per token.
+    if (offset < col_pos_ || col_line_ != line_) {
+      col_pos_ = line_start_;
+      col_ = 1;
+      col_line_ = line_;
+    }
+    for (; col_pos_ < offset; ++col_pos_) {
+      if ((static_cast<unsigned char>(src_[col_pos_]) & 0xC0) != 0x80) ++col_;
+    }
+    return {line_, col_};
+  }
+
+  [[noreturn]] void error_at(std::size_t offset, std::string message) {
+    throw LexError{std::move(message), location_of(offset)};
+  }
+
+  void advance(std::size_t n = 1) {
+    for (std::size_t i = 0; i < n && pos_ < src_.size(); ++i) {
+      if (src_[pos_] == '\n') {
+        ++line_;
+        line_start_ = pos_ + 1;
+      }
+      ++pos_;
+    }
+  }
+
+  Span span_at(std::size_t offset) {
+    out_.locations.push_back(location_of(offset));
+    return Span{static_cast<std::uint32_t>(out_.locations.size() - 1)};
+  }
+
+  // ---- driver ----------------------------------------------------------
+  void lex_all() {
+    while (true) {
+      skip_trivia();
+      if (at_end()) break;
+      lex_token();
+    }
+    if (!open_.empty()) {
+      error_at(open_.back().offset, "unclosed delimiter");
+    }
+  }
+
+  void skip_line() {
+    while (!at_end() && peek() != '\n') advance();
+  }
+
+  bool skip_whitespace_char() {
+    const unsigned char c = static_cast<unsigned char>(peek());
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+      advance();
+      return true;
+    }
+    // U+0085, U+200E, U+200F, U+2028, U+2029 are whitespace to Rust too.
+    const std::string_view rest = src_.substr(pos_);
+    for (const std::string_view ws : {"\xC2\x85", "\xE2\x80\x8E", "\xE2\x80\x8F", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+      if (rest.starts_with(ws)) {
+        advance(ws.size());
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void skip_trivia() {
+    while (!at_end()) {
+      if (skip_whitespace_char()) continue;
+      if (peek() == '/' && peek(1) == '/') {
+        if (!line_comment()) continue;
+        return;  // a doc comment produced tokens
+      }
+      if (peek() == '/' && peek(1) == '*') {
+        if (!block_comment()) continue;
+        return;
+      }
+      return;
+    }
+  }
+
+  // Returns true when the comment was a doc comment (now tokens).
+  bool line_comment() {
+    const std::size_t start = pos_;
+    const bool outer_doc = peek(2) == '/' && peek(3) != '/';
+    const bool inner_doc = peek(2) == '!';
+    skip_line();
+    if (!outer_doc && !inner_doc) return false;
+    std::string_view text = src_.substr(start + 3, pos_ - start - 3);
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    doc_attribute(start, inner_doc, text);
+    return true;
+  }
+
+  bool block_comment() {
+    const std::size_t start = pos_;
+    const bool outer_doc = peek(2) == '*' && peek(3) != '*' && peek(3) != '/';
+    const bool inner_doc = peek(2) == '!';
+    advance(2);
+    std::size_t depth = 1;
+    while (depth > 0) {
+      if (at_end()) error_at(start, "unterminated block comment");
+      if (peek() == '/' && peek(1) == '*') {
+        advance(2);
+        ++depth;
+      } else if (peek() == '*' && peek(1) == '/') {
+        advance(2);
+        --depth;
+      } else {
+        advance();
+      }
+    }
+    if (!outer_doc && !inner_doc) return false;
+    doc_attribute(start, inner_doc, src_.substr(start + 3, pos_ - start - 5));
+    return true;
+  }
+
+  void doc_attribute(std::size_t offset, bool inner, std::string_view text) {
+    TokenStream& t = out_.tokens;
+    t.push_punct('#', Spacing::Alone, span_at(offset));
+    if (inner) t.push_punct('!', Spacing::Alone, span_at(offset));
+    const std::size_t group = t.open_group(Delimiter::Bracket, span_at(offset));
+    t.push_ident("doc", span_at(offset));
+    t.push_punct('=', Spacing::Alone, span_at(offset));
+    t.push_literal("\"" + escape_string_contents(text) + "\"", LiteralForm::Written, span_at(offset));
+    t.close_group(group);
+  }
+
+  void lex_token() {
+    const char c = peek();
+    const std::size_t start = pos_;
+    switch (c) {
+      case '(': return open(Delimiter::Parenthesis);
+      case '[': return open(Delimiter::Bracket);
+      case '{': return open(Delimiter::Brace);
+      case ')': return close(Delimiter::Parenthesis, ')');
+      case ']': return close(Delimiter::Bracket, ']');
+      case '}': return close(Delimiter::Brace, '}');
+      case '\'': return quote();
+      case '"': return string_literal(start, 0);
+      default: break;
+    }
+    if (is_ascii_digit(c)) return number();
+    if (is_ident_start(static_cast<unsigned char>(c))) return ident_or_prefixed_literal();
+    if (is_punct_char(c)) return punct();
+    const bool printable = c >= 0x20 && c < 0x7f;
+    error_at(start, printable ? concat("unknown start of token: ", std::string_view(&c, 1))
+                              : concat("unknown start of token: ", debug_quoted(std::string_view(&c, 1))));
+  }
+
+  // ---- groups ------------------------------------------------------------
+  struct OpenGroup {
+    std::size_t index;
+    std::size_t offset;
+    Delimiter delimiter;
+  };
+
+  void open(Delimiter d) {
+    open_.push_back({out_.tokens.open_group(d, span_at(pos_)), pos_, d});
+    advance();
+  }
+
+  void close(Delimiter d, char ch) {
+    if (open_.empty()) error_at(pos_, std::string("unexpected closing delimiter: `") + ch + "`");
+    if (open_.back().delimiter != d) error_at(pos_, std::string("mismatched closing delimiter: `") + ch + "`");
+    out_.tokens.close_group(open_.back().index);
+    open_.pop_back();
+    advance();
+  }
+
+  // ---- identifiers, lifetimes, chars -------------------------------------
+  std::size_t ident_end(std::size_t from) const {
+    std::size_t end = from;
+    while (end < src_.size() && is_ident_continue(static_cast<unsigned char>(src_[end]))) ++end;
+    return end;
+  }
+
+  void ident_or_prefixed_literal() {
+    const std::size_t start = pos_;
+    const char c = peek();
+    const char n = peek(1);
+    // Literal prefixes: b'x', b"..", br"..", c"..", cr"..", r"..", r#"..."#.
+    if (c == 'b' && n == '\'') return char_literal(start, 1);
+    if ((c == 'b' || c == 'c') && n == '"') return string_literal(start, 1);
+    if ((c == 'b' || c == 'c') && n == 'r' && (peek(2) == '"' || peek(2) == '#')) return raw_string(start, 2);
+    if (c == 'r' && (n == '"' || (n == '#' && (peek(2) == '"' || peek(2) == '#')))) return raw_string(start, 1);
+    if (c == 'r' && n == '#' && is_ident_start(static_cast<unsigned char>(peek(2)))) {
+      const std::size_t end = ident_end(pos_ + 2);
+      const std::string_view text = src_.substr(start, end - start);
+      if (!is_valid_ident(text)) error_at(start, "`" + std::string(text.substr(2)) + "` cannot be a raw identifier");
+      out_.tokens.push_ident(text, span_at(start));
+      advance(end - start);
+      return;
+    }
+    const std::size_t end = ident_end(pos_);
+    out_.tokens.push_ident(src_.substr(start, end - start), span_at(start));
+    advance(end - start);
+  }
+
+  void quote() {
+    const std::size_t start = pos_;
+    // '\x' is a char; 'x' followed by ' is a char; 'ident is a lifetime.
+    if (peek(1) == '\\') return char_literal(start, 0);
+    const std::size_t after = utf8_length(pos_ + 1);
+    if (peek(1 + after) == '\'' && peek(1) != '\n') return char_literal(start, 0);
+    const char first = peek(1);
+    if (is_ident_start(static_cast<unsigned char>(first))) {
+      std::size_t name_start = pos_ + 1;
+      std::size_t end = (first == 'r' && peek(2) == '#') ? ident_end(pos_ + 3) : ident_end(name_start);
+      out_.tokens.push_punct('\'', Spacing::Joint, span_at(start));
+      out_.tokens.push_ident(src_.substr(name_start, end - name_start), span_at(name_start));
+      advance(end - start);
+      return;
+    }
+    error_at(start, "unterminated character literal");
+  }
+
+  std::size_t utf8_length(std::size_t at) const {
+    if (at >= src_.size()) return 1;
+    const unsigned char c = static_cast<unsigned char>(src_[at]);
+    if (c < 0x80) return 1;
+    if (c >> 5 == 0x6) return 2;
+    if (c >> 4 == 0xE) return 3;
+    if (c >> 3 == 0x1E) return 4;
+    return 1;
+  }
+
+  void char_literal(std::size_t start, std::size_t prefix) {
+    advance(prefix + 1);  // prefix and opening quote
+    while (true) {
+      if (at_end() || peek() == '\n') error_at(start, "unterminated character literal");
+      if (peek() == '\\') {
+        advance(2);
+        continue;
+      }
+      if (peek() == '\'') break;
+      advance();
+    }
+    advance();
+    finish_literal(start);
+  }
+
+  void string_literal(std::size_t start, std::size_t prefix) {
+    advance(prefix + 1);
+    while (true) {
+      if (at_end()) error_at(start, "unterminated double quote string");
+      if (peek() == '\\') {
+        advance(2);
+        continue;
+      }
+      if (peek() == '"') break;
+      advance();
+    }
+    advance();
+    finish_literal(start);
+  }
+
+  void raw_string(std::size_t start, std::size_t prefix) {
+    advance(prefix);
+    std::size_t hashes = 0;
+    while (peek() == '#') {
+      ++hashes;
+      advance();
+    }
+    if (peek() != '"') error_at(start, "found invalid character; only `#` is allowed in raw string delimitation");
+    advance();
+    const std::string closing = "\"" + std::string(hashes, '#');
+    const std::size_t end = src_.find(closing, pos_);
+    if (end == std::string_view::npos) error_at(start, "unterminated raw string");
+    advance(end + closing.size() - pos_);
+    finish_literal(start);
+  }
+
+  void number() {
+    const std::size_t start = pos_;
+    const bool radix = peek() == '0' && (peek(1) == 'x' || peek(1) == 'o' || peek(1) == 'b');
+    if (radix) {
+      const bool hex = peek(1) == 'x';
+      advance(2);
+      while (!at_end() && (is_ascii_digit(peek()) || peek() == '_' ||
+                           (hex && ((peek() | 0x20) >= 'a' && (peek() | 0x20) <= 'f')))) {
+        advance();
+      }
+      return finish_literal(start);
+    }
+    digits();
+    // A fraction needs a digit-free follower check: `1.foo()` and `1..2` are
+    // not floats.
+    if (peek() == '.' && peek(1) != '.' && !is_ident_start(static_cast<unsigned char>(peek(1)))) {
+      advance();
+      digits();
+    }
+    if ((peek() == 'e' || peek() == 'E') &&
+        (is_ascii_digit(peek(1)) || ((peek(1) == '+' || peek(1) == '-') && is_ascii_digit(peek(2))))) {
+      advance(2);
+      digits();
+    }
+    finish_literal(start);
+  }
+
+  void digits() {
+    while (!at_end() && (is_ascii_digit(peek()) || peek() == '_')) advance();
+  }
+
+  // A suffix may follow any literal: 5usize, 1.0f32, "x"suffix.
+  void finish_literal(std::size_t start) {
+    if (!at_end() && is_ident_start(static_cast<unsigned char>(peek()))) advance(ident_end(pos_) - pos_);
+    out_.tokens.push_literal(src_.substr(start, pos_ - start), LiteralForm::Written, span_at(start));
+  }
+
+  // ---- punctuation -------------------------------------------------------
+  void punct() {
+    const std::size_t start = pos_;
+    std::size_t end = pos_;
+    while (end < src_.size() && is_punct_char(src_[end])) ++end;
+    const std::string_view run = src_.substr(start, end - start);
+    if (spacing_ == SpacingRule::Adjacency) {
+      for (std::size_t i = 0; i < run.size(); ++i) {
+        const bool joint = i + 1 < run.size();
+        out_.tokens.push_punct(run[i], joint ? Spacing::Joint : Spacing::Alone, span_at(start + i));
+      }
+    } else {
+      std::size_t i = 0;
+      while (i < run.size()) {
+        std::size_t len = 1;
+        for (const std::string_view op : kOperators) {
+          if (run.substr(i).starts_with(op)) {
+            len = op.size();
+            break;
+          }
+        }
+        if (len == 1 && run.substr(i).starts_with(kDotDot)) len = 2;
+        for (std::size_t k = 0; k < len; ++k) {
+          out_.tokens.push_punct(run[i + k], k + 1 < len ? Spacing::Joint : Spacing::Alone, span_at(start + i + k));
+        }
+        i += len;
+      }
+    }
+    advance(run.size());
+  }
+
+  std::string_view src_;
+  SpacingRule spacing_;
+  LexedSource out_;
+  std::vector<OpenGroup> open_;
+  std::size_t pos_ = 0;
+  std::uint32_t line_ = 1;
+  std::size_t line_start_ = 0;
+  // Column cache for location_of.
+  std::size_t col_pos_ = 0;
+  std::uint32_t col_ = 1;
+  std::uint32_t col_line_ = 1;
+};
+
+}  // namespace
+
+LexedSource lex(std::string_view source, SpacingRule spacing) { return Lexer(source, spacing).run(); }
+
+namespace {
+
+// The value of a plain "..." literal with simple escapes, so that template
+// strings reach the host as values rather than source text.
+std::optional<std::string> simple_string_value(std::string_view text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
+  std::string value;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] != '\\') {
+      value += text[i];
+      continue;
+    }
+    switch (++i < text.size() - 1 ? text[i] : '\0') {
+      case 'n': value += '\n'; break;
+      case 't': value += '\t'; break;
+      case 'r': value += '\r'; break;
+      case '0': value += '\0'; break;
+      case '\\': value += '\\'; break;
+      case '"': value += '"'; break;
+      case '\'': value += '\''; break;
+      default: return std::nullopt;
+    }
+  }
+  return value;
+}
+
+}  // namespace
+
+TokenStream lex_template(std::string_view source) {
+  LexedSource lexed = lex(source, SpacingRule::Operators);
+  if (lexed.error) {
+    fail(concat("malformed template at ", std::to_string(lexed.error->at.line), ":",
+                std::to_string(lexed.error->at.column), ": ", lexed.error->message));
+  }
+  const TokenStream& lexed_tokens = lexed.tokens;
+  TokenStream out;
+  std::vector<std::size_t> opens;
+  out.reserve(lexed_tokens.size(), source.size());
+  for (std::size_t i = 0; i < lexed_tokens.size(); ++i) {
+    const Token& t = lexed_tokens[i];
+    switch (t.kind) {
+      case TokenKind::Ident: out.push_ident(lexed_tokens.text(t)); break;
+      case TokenKind::Punct: out.push_punct(lexed_tokens.text(t)[0], t.spacing); break;
+      case TokenKind::Literal:
+        if (auto value = simple_string_value(lexed_tokens.text(t))) {
+          out.push_literal(*value, LiteralForm::StringValue);
+        } else {
+          out.push_literal(lexed_tokens.text(t));
+        }
+        break;
+      case TokenKind::Open: opens.push_back(out.open_group(t.delimiter)); break;
+      case TokenKind::Close:
+        out.close_group(opens.back());
+        opens.pop_back();
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace talvex

@@ -1,0 +1,127 @@
+#include "model/quote.hpp"
+
+#include <optional>
+
+#include "model/errors.hpp"
+#include "model/lexer.hpp"
+
+namespace talvex {
+namespace {
+
+class Expander {
+ public:
+  Expander(const TokenStream& tpl, Args args, TokenStream& out) : tpl_(tpl), args_(args), out_(out) {}
+
+  void run() { expand(0, tpl_.size(), std::nullopt); }
+
+ private:
+  const Arg& lookup(std::string_view name) const {
+    for (const Arg& arg : args_) {
+      if (arg.name() == name) return arg;
+    }
+    fail(concat("template names `#", name, "` but no value is bound to it"));
+  }
+
+  bool is_repetition_start(std::size_t i, std::size_t end) const {
+    return is_punct(tpl_, i, '#') && i + 1 < end && tpl_[i + 1].kind == TokenKind::Open &&
+           tpl_[i + 1].delimiter == Delimiter::Parenthesis;
+  }
+
+  void expand(std::size_t begin, std::size_t end, std::optional<std::size_t> element) {
+    for (std::size_t i = begin; i < end;) {
+      const Token& t = tpl_[i];
+      if (is_punct(tpl_, i, '#') && i + 1 < end && tpl_[i + 1].kind == TokenKind::Ident) {
+        interpolate(tpl_.text(i + 1), element);
+        i += 2;
+      } else if (is_repetition_start(i, end)) {
+        i = repeat(i + 1, end, element);
+      } else if (t.kind == TokenKind::Open) {
+        const std::size_t group = out_.open_group(t.delimiter);
+        expand(i + 1, i + t.extent, element);
+        out_.close_group(group);
+        i += t.extent + 1;
+      } else {
+        copy_token(t);
+        ++i;
+      }
+    }
+  }
+
+  void copy_token(const Token& t) {
+    switch (t.kind) {
+      case TokenKind::Ident: out_.push_ident(tpl_.text(t)); break;
+      case TokenKind::Punct: out_.push_punct(tpl_.text(t)[0], t.spacing); break;
+      case TokenKind::Literal: out_.push_literal(tpl_.text(t), t.literal_form); break;
+      case TokenKind::Open:
+      case TokenKind::Close: break;
+    }
+  }
+
+  void interpolate(std::string_view name, std::optional<std::size_t> element) {
+    const Arg& arg = lookup(name);
+    if (!arg.is_list()) return arg.emit(out_, 0);
+    if (!element) fail(concat("template list `#", name, "` used outside a repetition"));
+    arg.emit(out_, *element);
+  }
+
+  // `group` is the index of the repetition's parenthesis; returns the index
+  // after the closing `*`.
+  std::size_t repeat(std::size_t group, std::size_t end, std::optional<std::size_t> element) {
+    if (element) fail("template repetitions do not nest");
+    const std::size_t inner_begin = group + 1;
+    const std::size_t inner_end = group + tpl_[group].extent;
+    std::size_t next = inner_end + 1;
+    std::optional<char> separator;
+    if (next < end && tpl_[next].kind == TokenKind::Punct && !is_punct(tpl_, next, '*')) {
+      separator = tpl_.text(next)[0];
+      ++next;
+    }
+    if (!is_punct(tpl_, next, '*') || next >= end) fail("template repetition must end with `*`");
+    const std::size_t count = repetition_count(inner_begin, inner_end);
+    for (std::size_t k = 0; k < count; ++k) {
+      if (separator && k > 0) out_.push_punct(*separator);
+      expand(inner_begin, inner_end, k);
+    }
+    return next + 1;
+  }
+
+  // Every list named inside a repetition must have the same length.
+  std::size_t repetition_count(std::size_t begin, std::size_t end) const {
+    std::optional<std::size_t> count;
+    for (std::size_t i = begin; i + 1 < end; ++i) {
+      if (!is_punct(tpl_, i, '#') || tpl_[i + 1].kind != TokenKind::Ident) continue;
+      const Arg& arg = lookup(tpl_.text(i + 1));
+      if (!arg.is_list()) continue;
+      if (count && *count != arg.size()) fail("template repetition over lists of different lengths");
+      count = arg.size();
+    }
+    if (!count) fail("template repetition names no list");
+    return *count;
+  }
+
+  const TokenStream& tpl_;
+  Args args_;
+  TokenStream& out_;
+};
+
+}  // namespace
+
+Template::Template(std::string_view source) : tokens_(lex_template(source)) {}
+
+void Template::expand_into(TokenStream& out, Args args) const { Expander(tokens_, args, out).run(); }
+
+TokenStream Template::expand(Args args) const {
+  TokenStream out;
+  out.reserve(tokens_.size(), tokens_.size() * 4);
+  expand_into(out, args);
+  return out;
+}
+
+TokenStream quote(std::string_view source, Args args) { return Template(source).expand(args); }
+
+Ident format_ident(std::string_view text) {
+  if (!is_valid_ident(text)) fail(concat(debug_quoted(text), " is not a valid Ident"));
+  return Ident{std::string(text), Span::call_site()};
+}
+
+}  // namespace talvex

@@ -1,0 +1,90 @@
+// The code emitter. Output is written as a template in Rust source tokens,
+// with `#name` interpolating a value and `#( ... )*` repeating once per
+// element of the lists named inside (`#( ... ),*` puts the comma between
+// elements only). Tokens written in the template get the call-site span;
+// interpolated values keep the spans they carry.
+//
+//   quote("impl #name { const ALL: [Self; #count] = [ #( #element , )* ]; }",
+//         {{"name", item.name}, {"count", n}, {"element", elements}});
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/tokens.hpp"
+
+namespace talvex {
+
+// A field position in a tuple, emitted as an unsuffixed integer: `self.0`.
+struct TupleIndex {
+  std::size_t value;
+};
+
+// How each kind of value becomes tokens.
+inline void to_tokens(TokenStream& out, const Ident& v) { out.append(v); }
+inline void to_tokens(TokenStream& out, const Punct& v) { out.append(v); }
+inline void to_tokens(TokenStream& out, const Literal& v) { out.append(v); }
+inline void to_tokens(TokenStream& out, const TokenStream& v) { out.append(v); }
+inline void to_tokens(TokenStream& out, TokenRange v) { out.append(v); }
+// Text computed at expansion time becomes a string literal.
+inline void to_tokens(TokenStream& out, const std::string& v) { out.append(Literal::string(v)); }
+inline void to_tokens(TokenStream& out, std::string_view v) { out.append(Literal::string(v)); }
+// A count becomes a `usize`-suffixed integer.
+inline void to_tokens(TokenStream& out, std::size_t v) { out.append(Literal::usize_suffixed(v)); }
+inline void to_tokens(TokenStream& out, TupleIndex v) { out.append(Literal::unsuffixed(v.value)); }
+
+// One named value bound into a template: a single value, or a list that a
+// repetition walks.
+class Arg {
+ public:
+  template <class T>
+  Arg(std::string_view name, const T& value)
+      : name_(name), value_(&value), emit_([](TokenStream& out, const void* p, std::size_t) {
+          to_tokens(out, *static_cast<const T*>(p));
+        }) {}
+
+  template <class T>
+  Arg(std::string_view name, const std::vector<T>& values)
+      : name_(name),
+        value_(&values),
+        size_(values.size()),
+        is_list_(true),
+        emit_([](TokenStream& out, const void* p, std::size_t i) {
+          to_tokens(out, (*static_cast<const std::vector<T>*>(p))[i]);
+        }) {}
+
+  std::string_view name() const { return name_; }
+  bool is_list() const { return is_list_; }
+  std::size_t size() const { return size_; }
+  void emit(TokenStream& out, std::size_t index) const { emit_(out, value_, index); }
+
+ private:
+  std::string_view name_;
+  const void* value_;
+  std::size_t size_ = 1;
+  bool is_list_ = false;
+  void (*emit_)(TokenStream&, const void*, std::size_t);
+};
+
+using Args = std::initializer_list<Arg>;
+
+// A template lexed once and expanded any number of times.
+class Template {
+ public:
+  explicit Template(std::string_view source);
+  TokenStream expand(Args args) const;
+  void expand_into(TokenStream& out, Args args) const;
+
+ private:
+  TokenStream tokens_;
+};
+
+TokenStream quote(std::string_view source, Args args = {});
+
+// An identifier made from text computed at expansion time, with the call-site
+// span; text that is not an identifier ends the invocation.
+Ident format_ident(std::string_view text);
+
+}  // namespace talvex

@@ -1,0 +1,249 @@
+#include "model/wire.hpp"
+
+#include <cstring>
+#include <vector>
+
+namespace talvex::wire {
+namespace {
+
+bool valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t len = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (c >> 5 == 0x6) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if (c >> 4 == 0xE) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if (c >> 3 == 0x1E) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if (cc >> 6 != 0x2) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::span<const std::uint8_t> b) : b_(b) {}
+  bool done() const { return pos_ >= b_.size(); }
+  bool byte(std::uint8_t& out) {
+    if (pos_ >= b_.size()) return false;
+    out = b_[pos_++];
+    return true;
+  }
+  bool u32(std::uint32_t& out) {
+    if (b_.size() - pos_ < 4) return false;
+    out = std::uint32_t(b_[pos_]) | std::uint32_t(b_[pos_ + 1]) << 8 | std::uint32_t(b_[pos_ + 2]) << 16 |
+          std::uint32_t(b_[pos_ + 3]) << 24;
+    pos_ += 4;
+    return true;
+  }
+  bool text(std::string_view& out) {
+    std::uint32_t len = 0;
+    if (!u32(len) || b_.size() - pos_ < len) return false;
+    out = std::string_view(reinterpret_cast<const char*>(b_.data() + pos_), len);
+    pos_ += len;
+    return true;
+  }
+
+ private:
+  std::span<const std::uint8_t> b_;
+  std::size_t pos_ = 0;
+};
+
+constexpr bool is_punct_char(std::uint8_t c) {
+  return std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buffer) {
+  TokenStream out;
+  out.reserve(buffer.size() / 4, buffer.size());
+  std::vector<std::size_t> open;
+  Reader r(buffer);
+  std::uint32_t handle = 0;
+  auto bad = [](const char* why) { return DecodeError{std::string("malformed token buffer: ") + why}; };
+  while (!r.done()) {
+    std::uint8_t tag = 0;
+    r.byte(tag);
+    switch (static_cast<Tag>(tag)) {
+      case Tag::Ident: {
+        std::uint8_t flags = 0;
+        std::string_view text;
+        if (!r.byte(flags) || !r.text(text)) return bad("truncated identifier");
+        if (!is_valid_ident(text) || !valid_utf8(text)) return bad("invalid identifier");
+        out.push_ident(text, Span{handle++});
+        break;
+      }
+      case Tag::Punct: {
+        std::uint8_t ch = 0, spacing = 0;
+        if (!r.byte(ch) || !r.byte(spacing)) return bad("truncated punctuation");
+        if (!is_punct_char(ch) || spacing > 1) return bad("invalid punctuation");
+        out.push_punct(static_cast<char>(ch), spacing ? Spacing::Joint : Spacing::Alone, Span{handle++});
+        break;
+      }
+      case Tag::Literal: {
+        std::string_view text;
+        if (!r.text(text)) return bad("truncated literal");
+        if (text.empty() || !valid_utf8(text)) return bad("invalid literal");
+        out.push_literal(text, LiteralForm::Written, Span{handle++});
+        break;
+      }
+      case Tag::Open: {
+        std::uint8_t delimiter = 0;
+        if (!r.byte(delimiter) || delimiter > 3) return bad("invalid group");
+        open.push_back(out.open_group(static_cast<Delimiter>(delimiter), Span{handle++}));
+        break;
+      }
+      case Tag::Close:
+        if (open.empty()) return bad("unbalanced group");
+        out.close_group(open.back());
+        open.pop_back();
+        break;
+      default: return bad("unknown record");
+    }
+    if (handle == Span::kCallSite) return bad("too many tokens");
+  }
+  if (!open.empty()) return bad("unclosed group");
+  return out;
+}
+
+namespace {
+
+// Writes the records; `Sink` either counts bytes or stores them.
+template <class Sink>
+void write_records(const TokenStream& tokens, Sink& sink) {
+  for (const Token& t : tokens.tokens()) {
+    const std::string_view text = tokens.text(t);
+    const bool copied = !t.span.is_call_site() && t.kind != TokenKind::Open && t.kind != TokenKind::Close;
+    if (copied) {
+      sink.byte(static_cast<std::uint8_t>(Tag::Copied));
+      sink.u32(t.span.handle);
+      continue;
+    }
+    switch (t.kind) {
+      case TokenKind::Ident: {
+        const bool raw = text.starts_with("r#");
+        sink.byte(static_cast<std::uint8_t>(Tag::Ident));
+        sink.byte(raw ? 1 : 0);
+        sink.text(raw ? text.substr(2) : text);
+        break;
+      }
+      case TokenKind::Punct:
+        sink.byte(static_cast<std::uint8_t>(Tag::Punct));
+        sink.byte(static_cast<std::uint8_t>(text[0]));
+        sink.byte(t.spacing == Spacing::Joint ? 1 : 0);
+        break;
+      case TokenKind::Literal: {
+        sink.byte(static_cast<std::uint8_t>(Tag::Literal));
+        std::uint8_t form = 3;
+        switch (t.literal_form) {
+          case LiteralForm::StringValue: form = 0; break;
+          case LiteralForm::UsizeSuffixed: form = 1; break;
+          case LiteralForm::Unsuffixed: form = 2; break;
+          case LiteralForm::Written: form = 3; break;
+        }
+        sink.byte(form);
+        sink.text(text);
+        break;
+      }
+      case TokenKind::Open:
+        sink.byte(static_cast<std::uint8_t>(Tag::Open));
+        sink.byte(static_cast<std::uint8_t>(t.delimiter));
+        sink.u32(t.span.handle);
+        break;
+      case TokenKind::Close: sink.byte(static_cast<std::uint8_t>(Tag::Close)); break;
+    }
+  }
+}
+
+struct Counter {
+  std::size_t size = 0;
+  void byte(std::uint8_t) { size += 1; }
+  void u32(std::uint32_t) { size += 4; }
+  void text(std::string_view t) { size += 4 + t.size(); }
+};
+
+struct Writer {
+  std::uint8_t* out;
+  void byte(std::uint8_t b) { *out++ = b; }
+  void u32(std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) *out++ = static_cast<std::uint8_t>(v >> (8 * k));
+  }
+  void text(std::string_view t) {
+    u32(static_cast<std::uint32_t>(t.size()));
+    std::memcpy(out, t.data(), t.size());
+    out += t.size();
+  }
+};
+
+}  // namespace
+
+std::size_t encoded_size(const TokenStream& tokens) {
+  Counter counter;
+  write_records(tokens, counter);
+  return counter.size;
+}
+
+void encode(const TokenStream& tokens, std::uint8_t* out) {
+  Writer writer{out};
+  write_records(tokens, writer);
+}
+
+std::string encode_input(const TokenStream& tokens) {
+  std::string out;
+  auto put_u32 = [&](std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) out += static_cast<char>(v >> (8 * k));
+  };
+  for (const Token& t : tokens.tokens()) {
+    const std::string_view text = tokens.text(t);
+    switch (t.kind) {
+      case TokenKind::Ident:
+        out += static_cast<char>(Tag::Ident);
+        out += static_cast<char>(text.starts_with("r#") ? 1 : 0);
+        put_u32(static_cast<std::uint32_t>(text.size()));
+        out += text;
+        break;
+      case TokenKind::Punct:
+        out += static_cast<char>(Tag::Punct);
+        out += text[0];
+        out += static_cast<char>(t.spacing == Spacing::Joint ? 1 : 0);
+        break;
+      case TokenKind::Literal: {
+        const std::string source = literal_source(text, t.literal_form);
+        out += static_cast<char>(Tag::Literal);
+        put_u32(static_cast<std::uint32_t>(source.size()));
+        out += source;
+        break;
+      }
+      case TokenKind::Open:
+        out += static_cast<char>(Tag::Open);
+        out += static_cast<char>(t.delimiter);
+        break;
+      case TokenKind::Close: out += static_cast<char>(Tag::Close); break;
+    }
+  }
+  return out;
+}
+
+}  // namespace talvex::wire

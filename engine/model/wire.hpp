@@ -1,0 +1,32 @@
+// The token buffer that crosses between the Rust host and the engine. Input
+// tokens get span handles 0, 1, 2, ... in order (groups included, closes not);
+// output tokens copied from the input are sent back as their handle alone.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "model/tokens.hpp"
+
+namespace talvex::wire {
+
+enum class Tag : std::uint8_t { Ident = 0, Punct = 1, Literal = 2, Open = 3, Close = 4, Copied = 5 };
+
+struct DecodeError {
+  std::string message;
+};
+
+std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buffer);
+
+// Size of the encoding of `tokens`, then the encoding itself into a buffer of
+// exactly that size.
+std::size_t encoded_size(const TokenStream& tokens);
+void encode(const TokenStream& tokens, std::uint8_t* out);
+
+// The input encoding of a stream, as the host writes it; for tests and tools
+// that drive the engine the way the host does.
+std::string encode_input(const TokenStream& tokens);
+
+}  // namespace talvex::wire

@@ -1,0 +1,19 @@
+// PartialClone: copies each field by Clone, by its own partial clone, or not
+// at all (its Default).
+#pragma once
+
+#include <span>
+
+#include "model/item.hpp"
+
+namespace talvex::partialclone {
+
+enum class FieldCopyMode { Clone, Partial, Default };
+
+TokenStream partial_clone(const TokenStream& input);
+
+FieldCopyMode parse_partial_clone_attr(const FieldDecl& field);
+TokenStream partial_clone_struct_body(const FieldSet& fields);
+TokenStream partial_clone_enum_body(std::span<const VariantDecl> variants);
+
+}  // namespace talvex::partialclone
