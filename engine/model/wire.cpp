@@ -131,14 +131,17 @@ std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buff
 namespace {
 
 // Writes the records; `Sink` either counts bytes or stores them.
+// A token with an input span is a copy of that input token; for a group,
+// of the whole group, which the host then reuses as it came in.
 template <class Sink>
 void write_records(const TokenStream& tokens, Sink& sink) {
-  for (const Token& t : tokens.tokens()) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
     const std::string_view text = tokens.text(t);
-    const bool copied = !t.span.is_call_site() && t.kind != TokenKind::Open && t.kind != TokenKind::Close;
-    if (copied) {
+    if (!t.span.is_call_site()) {
       sink.byte(static_cast<std::uint8_t>(Tag::Copied));
       sink.u32(t.span.handle);
+      if (t.kind == TokenKind::Open) i += t.extent;
       continue;
     }
     switch (t.kind) {

@@ -1,6 +1,8 @@
 // The token buffer that crosses between the Rust host and the engine. Input
 // tokens get span handles 0, 1, 2, ... in order (groups included, closes not);
-// output tokens copied from the input are sent back as their handle alone.
+// output tokens copied from the input are sent back as their handle alone. A
+// group that carries an input span is a copy of that whole input group: only
+// copying a range of the input makes one.
 #pragma once
 
 #include <cstdint>

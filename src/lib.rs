@@ -1,0 +1,130 @@
+//! Derive and attribute macros for enums, configuration types and encoding.
+//!
+//! The expansion of every macro is done by a C++ engine that this crate
+//! builds and links; each entry point below hands its tokens to the engine
+//! and returns what the engine produced. A macro reports misuse by failing
+//! to expand with a message that says what was wrong.
+
+use proc_macro::TokenStream;
+
+mod bridge;
+
+/// Gives a fieldless enum its variants' names as text.
+///
+/// Generates an inherent `pub fn to_str(&self) -> &'static str` that returns
+/// the name of the variant exactly as it is written in the enum, and an
+/// `impl Display` that writes that same text (width, fill and other
+/// formatting options are not applied). Only enums whose variants all have
+/// no fields are accepted.
+///
+/// ```
+/// use talvex_proc_macros::EnumDisplay;
+///
+/// #[derive(EnumDisplay)]
+/// enum Dir {
+///     North,
+///     South,
+/// }
+///
+/// assert_eq!(Dir::South.to_str(), "South");
+/// assert_eq!(format!("{}", Dir::North), "North");
+/// ```
+#[proc_macro_derive(EnumDisplay)]
+pub fn enum_display(input: TokenStream) -> TokenStream {
+    bridge::expand(1, input)
+}
+
+/// Parses a fieldless enum from the names of its variants.
+///
+/// Generates an `impl FromStr` for the enum that turns the name of a variant,
+/// as written in the enum, into that variant, and fails on any other text.
+#[proc_macro_derive(EnumFromStr)]
+pub fn enum_from_str(input: TokenStream) -> TokenStream {
+    bridge::expand(2, input)
+}
+
+/// Lists every variant of a fieldless enum.
+///
+/// Generates an associated constant `ALL` on the enum that holds each of its
+/// variants, in the order they are declared.
+#[proc_macro_derive(EnumAll)]
+pub fn enum_all(input: TokenStream) -> TokenStream {
+    bridge::expand(3, input)
+}
+
+/// Lets a fieldless enum be used as the value of a command-line argument.
+///
+/// Generates an implementation of `clap::ValueEnum` for the enum, so that
+/// clap accepts its variants as the possible values of an argument. A variant
+/// marked `#[value_enum(skip)]` is left out of the possible values.
+#[proc_macro_derive(CustomValueEnum, attributes(value_enum))]
+pub fn custom_value_enum(input: TokenStream) -> TokenStream {
+    bridge::expand(4, input)
+}
+
+/// Displays a configuration struct field by field.
+///
+/// Generates an `impl Display` for the struct that writes one indented line
+/// per field, with the field's name and value. The `#[cfg_display(...)]`
+/// helper attribute on a field changes how that field is written, or leaves
+/// it out.
+#[proc_macro_derive(ConfigDisplay, attributes(cfg_display))]
+pub fn config_display(input: TokenStream) -> TokenStream {
+    bridge::expand(5, input)
+}
+
+/// Gives a type a placeholder `bincode::Encode` implementation.
+///
+/// Generates an implementation of bincode's `Encode` trait that encodes
+/// nothing, for types that must meet an `Encode` bound without being encoded
+/// for real.
+#[proc_macro_derive(FakeEncode)]
+pub fn fake_encode(input: TokenStream) -> TokenStream {
+    bridge::expand(6, input)
+}
+
+/// Gives a type a placeholder `bincode::Decode` implementation.
+///
+/// Generates an implementation of bincode's `Decode` trait that reads nothing
+/// and gives `Self::default()`, for types that must meet a `Decode` bound
+/// without being decoded for real.
+#[proc_macro_derive(FakeDecode)]
+pub fn fake_decode(input: TokenStream) -> TokenStream {
+    bridge::expand(7, input)
+}
+
+/// Copies a value while leaving chosen fields out.
+///
+/// Generates an implementation of `talvex_common::frontend::PartialClone`
+/// whose `partial_clone` builds a new value field by field: by `Clone`, or as
+/// the `#[partial_clone(...)]` helper attribute on the field says, by the
+/// field's own `partial_clone` or not at all, leaving it at its `Default`.
+#[proc_macro_derive(PartialClone, attributes(partial_clone))]
+pub fn partial_clone(input: TokenStream) -> TokenStream {
+    bridge::expand(8, input)
+}
+
+/// Generates a `macro_rules!` macro that matches on every variant of an enum.
+///
+/// The generated macro expands to a `match` with one arm per variant of the
+/// enum, running the caller's code in each, so that code written once applies
+/// to every variant without listing them by hand.
+#[proc_macro_derive(MatchEachVariantMacro)]
+pub fn match_each_variant_macro(input: TokenStream) -> TokenStream {
+    bridge::expand(9, input)
+}
+
+/// Makes serde fall back to the default value when a field fails to
+/// deserialize.
+///
+/// Applied to a struct that derives serde's `Deserialize` and implements
+/// `Default`, it makes a field whose value fails to deserialize take its value
+/// from the struct's `Default` instead of failing the whole struct. Arguments
+/// given to the attribute are ignored.
+#[proc_macro_attribute]
+pub fn deserialize_default_on_error(args: TokenStream, item: TokenStream) -> TokenStream {
+    let expanded = bridge::expand(10, item);
+    // The attribute's arguments carry no meaning; they are accepted and not read.
+    drop(args);
+    expanded
+}

@@ -1,0 +1,1 @@
+//! Holds the tests that compile real code against the macros; see `tests/`.

@@ -1,0 +1,6 @@
+use talvex_proc_macros::EnumDisplay;
+
+#[derive(EnumDisplay)]
+struct S;
+
+fn main() {}
