@@ -36,8 +36,26 @@ pub fn enum_display(input: TokenStream) -> TokenStream {
 
 /// Parses a fieldless enum from the names of its variants.
 ///
-/// Generates an `impl FromStr` for the enum that turns the name of a variant,
-/// as written in the enum, into that variant, and fails on any other text.
+/// Generates an `impl FromStr` for the enum that turns the name of a variant
+/// into that variant, ignoring the case of ASCII letters, and fails on any
+/// other text with a `String` error that quotes the input.
+///
+/// ```
+/// use talvex_proc_macros::EnumFromStr;
+///
+/// #[derive(Debug, PartialEq, EnumFromStr)]
+/// enum Dir {
+///     North,
+///     NorthEast,
+/// }
+///
+/// assert_eq!("north".parse(), Ok(Dir::North));
+/// assert_eq!("NORTHEAST".parse(), Ok(Dir::NorthEast));
+/// assert_eq!(
+///     "west".parse::<Dir>(),
+///     Err("invalid Dir string: 'west'".to_string())
+/// );
+/// ```
 #[proc_macro_derive(EnumFromStr)]
 pub fn enum_from_str(input: TokenStream) -> TokenStream {
     bridge::expand(2, input)
@@ -46,7 +64,20 @@ pub fn enum_from_str(input: TokenStream) -> TokenStream {
 /// Lists every variant of a fieldless enum.
 ///
 /// Generates an associated constant `ALL` on the enum that holds each of its
-/// variants, in the order they are declared.
+/// variants, in the order they are declared. Every variant must be a unit
+/// variant: `A()` and `A {}` are rejected too.
+///
+/// ```
+/// use talvex_proc_macros::EnumAll;
+///
+/// #[derive(Debug, PartialEq, EnumAll)]
+/// enum Dir {
+///     North,
+///     South,
+/// }
+///
+/// assert_eq!(Dir::ALL, [Dir::North, Dir::South]);
+/// ```
 #[proc_macro_derive(EnumAll)]
 pub fn enum_all(input: TokenStream) -> TokenStream {
     bridge::expand(3, input)
@@ -55,8 +86,39 @@ pub fn enum_all(input: TokenStream) -> TokenStream {
 /// Lets a fieldless enum be used as the value of a command-line argument.
 ///
 /// Generates an implementation of `clap::ValueEnum` for the enum, so that
-/// clap accepts its variants as the possible values of an argument. A variant
-/// marked `#[value_enum(skip)]` is left out of the possible values.
+/// clap accepts its variants as the possible values of an argument. Each
+/// value is named by the enum's `to_str` method, so derive [`EnumDisplay`]
+/// (and [`EnumAll`], to list every variant) alongside: names are then taken
+/// exactly as written, without lowercasing or hyphens. A variant marked
+/// `#[value_enum(skip)]` is left out of the possible values.
+///
+/// ```
+/// use clap::builder::EnumValueParser;
+/// use clap::{Arg, Command};
+/// use talvex_proc_macros::{CustomValueEnum, EnumAll, EnumDisplay};
+///
+/// #[derive(Clone, Copy, Debug, PartialEq, CustomValueEnum, EnumAll, EnumDisplay)]
+/// enum Mode {
+///     Fast,
+///     SlowAndSteady,
+///     #[value_enum(skip)]
+///     Internal,
+/// }
+///
+/// let command = Command::new("app").arg(
+///     Arg::new("mode")
+///         .long("mode")
+///         .value_parser(EnumValueParser::<Mode>::new()),
+/// );
+/// let parse = |value: &str| {
+///     let matches = command.clone().try_get_matches_from(["app", "--mode", value])?;
+///     Ok::<_, clap::Error>(matches.get_one::<Mode>("mode").copied())
+/// };
+///
+/// assert_eq!(parse("SlowAndSteady").unwrap(), Some(Mode::SlowAndSteady));
+/// assert!(parse("slow-and-steady").is_err());
+/// assert!(parse("Internal").is_err());
+/// ```
 #[proc_macro_derive(CustomValueEnum, attributes(value_enum))]
 pub fn custom_value_enum(input: TokenStream) -> TokenStream {
     bridge::expand(4, input)
@@ -108,7 +170,34 @@ pub fn partial_clone(input: TokenStream) -> TokenStream {
 ///
 /// The generated macro expands to a `match` with one arm per variant of the
 /// enum, running the caller's code in each, so that code written once applies
-/// to every variant without listing them by hand.
+/// to every variant without listing them by hand. Every variant must wrap
+/// exactly one unnamed field. `match_each_variant!(value, field => expr)`
+/// gives the value of `expr`; `match_each_variant!(value, field =>
+/// :variant(expr))` wraps it in the variant that matched. The macro is
+/// defined beside the enum and can be used by the code that follows it.
+///
+/// ```
+/// use talvex_proc_macros::MatchEachVariantMacro;
+///
+/// #[derive(Debug, PartialEq, MatchEachVariantMacro)]
+/// enum Number {
+///     Small(u16),
+///     Large(u64),
+/// }
+///
+/// impl Number {
+///     fn widened(&self) -> u64 {
+///         match_each_variant!(*self, n => u64::from(n))
+///     }
+///
+///     fn doubled(&self) -> Self {
+///         match_each_variant!(*self, n => :variant(n * 2))
+///     }
+/// }
+///
+/// assert_eq!(Number::Small(5).widened(), 5);
+/// assert_eq!(Number::Large(7).doubled(), Number::Large(14));
+/// ```
 #[proc_macro_derive(MatchEachVariantMacro)]
 pub fn match_each_variant_macro(input: TokenStream) -> TokenStream {
     bridge::expand(9, input)

@@ -13,8 +13,8 @@ TokenStream enum_display(const TokenStream& input) {
   arms.reserve(item.data.variants.size());
   for (const VariantDecl& variant : item.data.variants) {
     if (!variant.fields.empty()) {
-      fail(concat("EnumDisplay macro only supports enums with only fieldless variants; ", item.name.text, "::",
-                  variant.name.text, " has fields"));
+      fail(concat("EnumDisplay macro only supports enums with only fieldless variants; ", item.name.text,
+                  "::", variant.name.text, " has fields"));
     }
     arms.push_back(arm_template.expand({{"variant", variant.name}, {"text", variant.name.text}}));
   }

@@ -1,9 +1,44 @@
 #include "enums/enums.hpp"
-
-#include "model/errors.hpp"
+#include "model/quote.hpp"
 
 namespace talvex::enums {
 
-TokenStream match_each_variant_macro(const TokenStream&) { fail("match_each_variant_macro is not implemented yet"); }
+TokenStream match_each_variant_macro(const TokenStream& input) {
+  const ItemInput item = parse_item_or_fail(input, "Unable to parse input");
+  if (item.data.kind != ItemKind::Enum) fail(concat(item.name.text, " is not an enum"));
+  // The arms name the enum rather than `Self` so that the macro also works
+  // outside the enum's impl blocks.
+  const Template plain_template("#name::#variant($field) => $match_arm");
+  const Template wrapping_template("#name::#variant($field) => #name::#variant($match_arm)");
+  std::vector<TokenStream> plain_arms;
+  plain_arms.reserve(item.data.variants.size());
+  for (const VariantDecl& variant : item.data.variants) {
+    if (variant.fields.kind != FieldsKind::Unnamed) {
+      fail(concat(item.name.text, "::", variant.name.text, " should have unnamed fields"));
+    }
+    if (const std::size_t count = variant.fields.fields.size(); count != 1) {
+      // The standard text of a failed `assert_eq!(count, 1, ...)`.
+      const std::string shown = std::to_string(count);
+      fail(concat("assertion `left == right` failed: ", item.name.text, "::", variant.name.text, " has ", shown,
+                  " unnamed fields, expected 1\n  left: ", shown, "\n right: 1"));
+    }
+    plain_arms.push_back(plain_template.expand({{"name", item.name}, {"variant", variant.name}}));
+  }
+  std::vector<TokenStream> wrapping_arms;
+  wrapping_arms.reserve(item.data.variants.size());
+  for (const VariantDecl& variant : item.data.variants) {
+    wrapping_arms.push_back(wrapping_template.expand({{"name", item.name}, {"variant", variant.name}}));
+  }
+  return quote(
+      "macro_rules! match_each_variant {"
+      "  ( $value:expr , $field:ident => $match_arm:expr ) => {"
+      "    match $value { #( #plain_arm , )* }"
+      "  };"
+      "  ( $value:expr , $field:ident => :variant ( $match_arm:expr ) ) => {"
+      "    match $value { #( #wrapping_arm , )* }"
+      "  };"
+      "}",
+      {{"plain_arm", plain_arms}, {"wrapping_arm", wrapping_arms}});
+}
 
 }  // namespace talvex::enums
