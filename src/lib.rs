@@ -129,7 +129,45 @@ pub fn custom_value_enum(input: TokenStream) -> TokenStream {
 /// Generates an `impl Display` for the struct that writes one indented line
 /// per field, with the field's name and value. The `#[cfg_display(...)]`
 /// helper attribute on a field changes how that field is written, or leaves
-/// it out.
+/// it out: `debug_fmt` writes the value with `{:?}`, `path` writes its
+/// `display()` (as for a `PathBuf`), `indent_nested` indents the lines of a
+/// nested value that derives this too, and `skip` leaves the field out. A field
+/// whose type is written `Option<...>` shows its value, or `<None>`. Every
+/// type parameter must implement `Display` and `Debug`.
+///
+/// ```
+/// use std::path::PathBuf;
+/// use talvex_proc_macros::ConfigDisplay;
+///
+/// #[derive(ConfigDisplay)]
+/// struct Cache {
+///     size: u32,
+/// }
+///
+/// #[derive(ConfigDisplay)]
+/// struct Config {
+///     name: String,
+///     #[cfg_display(path)]
+///     root: PathBuf,
+///     #[cfg_display(indent_nested)]
+///     cache: Cache,
+///     port: Option<u16>,
+///     #[cfg_display(debug_fmt)]
+///     tags: Vec<&'static str>,
+/// }
+///
+/// let config = Config {
+///     name: "demo".into(),
+///     root: PathBuf::from("/srv"),
+///     cache: Cache { size: 64 },
+///     port: None,
+///     tags: vec!["a"],
+/// };
+/// assert_eq!(
+///     format!("config: {config}"),
+///     "config: \n  name: demo\n  root: /srv\n  cache: \n    size: 64\n  port: <None>\n  tags: [\"a\"]"
+/// );
+/// ```
 #[proc_macro_derive(ConfigDisplay, attributes(cfg_display))]
 pub fn config_display(input: TokenStream) -> TokenStream {
     bridge::expand(5, input)
@@ -161,6 +199,41 @@ pub fn fake_decode(input: TokenStream) -> TokenStream {
 /// whose `partial_clone` builds a new value field by field: by `Clone`, or as
 /// the `#[partial_clone(...)]` helper attribute on the field says, by the
 /// field's own `partial_clone` or not at all, leaving it at its `Default`.
+/// Every type parameter must implement `PartialClone` too. Unions are not
+/// supported.
+///
+/// Import the derive through `talvex_common::frontend`: that one import brings
+/// both the trait and its derive.
+///
+/// ```
+/// use talvex_common::frontend::PartialClone;
+///
+/// #[derive(PartialClone, Debug, PartialEq)]
+/// struct Session {
+///     user: String,
+///     #[partial_clone(default)]
+///     scratch: Vec<u8>,
+///     #[partial_clone(partial)]
+///     view: View,
+/// }
+///
+/// #[derive(PartialClone, Debug, PartialEq)]
+/// enum View {
+///     Empty,
+///     Page(u32, #[partial_clone(default)] Vec<String>),
+/// }
+///
+/// let session = Session {
+///     user: "ada".into(),
+///     scratch: vec![1, 2],
+///     view: View::Page(3, vec!["cached".into()]),
+/// };
+/// assert_eq!(
+///     session.partial_clone(),
+///     Session { user: "ada".into(), scratch: vec![], view: View::Page(3, vec![]) }
+/// );
+/// assert_eq!(View::Empty.partial_clone(), View::Empty);
+/// ```
 #[proc_macro_derive(PartialClone, attributes(partial_clone))]
 pub fn partial_clone(input: TokenStream) -> TokenStream {
     bridge::expand(8, input)

@@ -1,15 +1,127 @@
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "config/config.hpp"
-
-#include "model/errors.hpp"
-
-namespace talvex::config {
-
-TokenStream config_display(const TokenStream&) { fail("config_display is not implemented yet"); }
-
-}  // namespace talvex::config
+#include "model/generics.hpp"
+#include "model/nested.hpp"
+#include "model/quote.hpp"
 
 namespace talvex::config {
+namespace {
 
-std::vector<CfgDisplayAttr> parse_cfg_display_attrs(const FieldDecl&) { fail("not implemented yet"); }
+bool has(const std::vector<CfgDisplayAttr>& options, CfgDisplayAttr option) {
+  return std::ranges::find(options, option) != options.end();
+}
+
+// Only a type written `Option<...>` (or `::Option<...>`) counts: the check is
+// on the spelling, since a derive cannot resolve paths.
+bool is_optional(const TypeDecl& ty) {
+  const std::optional<Ident> first = ty.path_first_ident();
+  return first && first->text == "Option";
+}
+
+struct DisplayedField {
+  const FieldDecl* field;
+  std::vector<CfgDisplayAttr> options;
+};
+
+// The forms a field's line can take, lexed once per invocation rather than
+// once per field.
+struct LineTemplates {
+  Template value{"format!(#label, self.#field)"};
+  Template value_by_path{"format!(#label, self.#field.display())"};
+  Template optional{"self.#field.as_ref().map(|f| format!(#label, f)).unwrap_or_else(|| #none_label.into())"};
+  Template optional_by_path{
+      "self.#field.as_ref().map(|f| format!(#label, f.display())).unwrap_or_else(|| #none_label.into())"};
+  // A nested value's own lines start with two spaces; two more keep them
+  // under the field that holds them.
+  Template indented{R"(#value.replace("\n  ", "\n    "))"};
+  Template line{R"(::std::writeln!(f, "{}", #shown)?;)"};
+  // The tail expression of `fmt`: its result is what `fmt` returns.
+  Template last_line{R"(::std::write!(f, "{}", #shown))"};
+};
+
+TokenStream field_line(const LineTemplates& templates, const DisplayedField& displayed, bool last) {
+  const FieldDecl& field = *displayed.field;
+  const std::vector<CfgDisplayAttr>& options = displayed.options;
+  if (!field.name) fail("ConfigDisplay derive macro only supports structs with named fields");
+  const Ident& name = *field.name;
+  const std::string label = concat("  ", name.text, ": ", has(options, CfgDisplayAttr::DebugFmt) ? "{:?}" : "{}");
+  const std::string none_label = concat("  ", name.text, ": <None>");
+  const bool by_path = has(options, CfgDisplayAttr::Path);
+  const Template& value_template = is_optional(field.ty) ? (by_path ? templates.optional_by_path : templates.optional)
+                                                         : (by_path ? templates.value_by_path : templates.value);
+  TokenStream shown = value_template.expand({{"field", name}, {"label", label}, {"none_label", none_label}});
+  if (has(options, CfgDisplayAttr::IndentNested)) shown = templates.indented.expand({{"value", shown}});
+  return (last ? templates.last_line : templates.line).expand({{"shown", shown}});
+}
+
+}  // namespace
+
+std::vector<CfgDisplayAttr> parse_cfg_display_attrs(const FieldDecl& field) {
+  std::vector<CfgDisplayAttr> options;
+  const auto attr = std::ranges::find_if(field.attrs, [](const AttributeDecl& a) { return a.is("cfg_display"); });
+  // Later `cfg_display` attributes are never read, malformed or not.
+  if (attr == field.attrs.end()) return options;
+  const std::optional<ParseError> error =
+      parse_nested(*attr, [&](const NestedOption& option, TokenRange&) -> std::optional<ParseError> {
+        if (option.is("debug_fmt")) {
+          options.push_back(CfgDisplayAttr::DebugFmt);
+        } else if (option.is("indent_nested")) {
+          options.push_back(CfgDisplayAttr::IndentNested);
+        } else if (option.is("skip")) {
+          options.push_back(CfgDisplayAttr::Skip);
+        } else if (option.is("path")) {
+          options.push_back(CfgDisplayAttr::Path);
+        } else {
+          return ParseError("Invalid cfg_display meta", option.span());
+        }
+        return std::nullopt;
+      });
+  if (error) fail("Failed to parse cfg_display field attribute", *error);
+  return options;
+}
+
+TokenStream config_display(const TokenStream& input) {
+  const ItemInput item = parse_item_or_fail(input, "Unable to parse input");
+  if (item.data.kind != ItemKind::Struct) fail("ConfigDisplay derive macro only applies to structs");
+
+  // Every field's attribute is read before any field's name is looked at, so
+  // a bad attribute is reported even on a tuple struct.
+  std::vector<DisplayedField> displayed;
+  displayed.reserve(item.data.fields.fields.size());
+  for (const FieldDecl& field : item.data.fields.fields) {
+    std::vector<CfgDisplayAttr> options = parse_cfg_display_attrs(field);
+    if (!has(options, CfgDisplayAttr::Skip)) displayed.push_back({&field, std::move(options)});
+  }
+  if (displayed.empty()) fail("ConfigDisplay derive macro only applies to structs with fields");
+
+  const LineTemplates templates;
+  std::vector<TokenStream> lines;
+  lines.reserve(displayed.size());
+  for (std::size_t i = 0; i < displayed.size(); ++i) {
+    lines.push_back(field_line(templates, displayed[i], i + 1 == displayed.size()));
+  }
+
+  const GenericsDecl generics = with_bound_on_type_params(
+      with_bound_on_type_params(item.generics, quote("::std::fmt::Display")), quote("::std::fmt::Debug"));
+  const TokenStream impl_gen = impl_generics(generics);
+  const TokenStream type_gen = type_generics(generics);
+  const TokenStream where_gen = where_clause(generics);
+  return quote(
+      "impl #impl_generics ::std::fmt::Display for #name #type_generics #where_clause {"
+      "  fn fmt(&self, f: &mut ::std::fmt::Formatter<'_>) -> ::std::fmt::Result {"
+      "    ::std::writeln!(f)?;"
+      "    #( #line )*"
+      "  }"
+      "}",
+      {{"impl_generics", impl_gen},
+       {"type_generics", type_gen},
+       {"where_clause", where_gen},
+       {"name", item.name},
+       {"line", lines}});
+}
 
 }  // namespace talvex::config

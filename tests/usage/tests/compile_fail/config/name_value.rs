@@ -1,0 +1,9 @@
+use talvex_proc_macros::ConfigDisplay;
+
+#[derive(ConfigDisplay)]
+struct S {
+    #[cfg_display = "skip"]
+    a: u8,
+}
+
+fn main() {}

@@ -1,0 +1,6 @@
+use talvex_proc_macros::ConfigDisplay;
+
+#[derive(ConfigDisplay)]
+struct S(u32);
+
+fn main() {}

@@ -1,0 +1,6 @@
+//! Misuses of ConfigDisplay, checked against the compiler's exact diagnostics.
+
+#[test]
+fn compile_fail() {
+    trybuild::TestCases::new().compile_fail("tests/compile_fail/config/*.rs");
+}
