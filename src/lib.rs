@@ -178,6 +178,25 @@ pub fn config_display(input: TokenStream) -> TokenStream {
 /// Generates an implementation of bincode's `Encode` trait that encodes
 /// nothing, for types that must meet an `Encode` bound without being encoded
 /// for real.
+///
+/// ```
+/// use talvex_proc_macros::FakeEncode;
+///
+/// #[derive(FakeEncode)]
+/// struct Cache {
+///     entries: Vec<u64>,
+/// }
+///
+/// #[derive(bincode::Encode)]
+/// struct Record {
+///     id: u8,
+///     cache: Cache,
+/// }
+///
+/// let record = Record { id: 7, cache: Cache { entries: vec![1, 2, 3] } };
+/// let bytes = bincode::encode_to_vec(&record, bincode::config::standard()).unwrap();
+/// assert_eq!(bytes, [7]);
+/// ```
 #[proc_macro_derive(FakeEncode)]
 pub fn fake_encode(input: TokenStream) -> TokenStream {
     bridge::expand(6, input)
@@ -185,9 +204,36 @@ pub fn fake_encode(input: TokenStream) -> TokenStream {
 
 /// Gives a type a placeholder `bincode::Decode` implementation.
 ///
-/// Generates an implementation of bincode's `Decode` trait that reads nothing
-/// and gives `Self::default()`, for types that must meet a `Decode` bound
-/// without being decoded for real.
+/// Generates implementations of bincode's `Decode` and `BorrowDecode` traits
+/// that read nothing and give `Self::default()`, for types that must meet a
+/// `Decode` bound without being decoded for real. The type must have a
+/// `default()` function, as `Default` gives it.
+///
+/// ```
+/// use talvex_proc_macros::FakeDecode;
+///
+/// #[derive(Debug, PartialEq, FakeDecode)]
+/// struct Cache {
+///     entries: Vec<u64>,
+/// }
+///
+/// impl Default for Cache {
+///     fn default() -> Self {
+///         Cache { entries: vec![0] }
+///     }
+/// }
+///
+/// #[derive(Debug, PartialEq, bincode::Decode)]
+/// struct Record {
+///     id: u8,
+///     cache: Cache,
+/// }
+///
+/// let (record, read): (Record, usize) =
+///     bincode::decode_from_slice(&[7], bincode::config::standard()).unwrap();
+/// assert_eq!(read, 1);
+/// assert_eq!(record, Record { id: 7, cache: Cache::default() });
+/// ```
 #[proc_macro_derive(FakeDecode)]
 pub fn fake_decode(input: TokenStream) -> TokenStream {
     bridge::expand(7, input)
@@ -281,8 +327,32 @@ pub fn match_each_variant_macro(input: TokenStream) -> TokenStream {
 ///
 /// Applied to a struct that derives serde's `Deserialize` and implements
 /// `Default`, it makes a field whose value fails to deserialize take its value
-/// from the struct's `Default` instead of failing the whole struct. Arguments
-/// given to the attribute are ignored.
+/// from the struct's `Default` instead of failing the whole struct, and logs
+/// the error at error level through `log`. The struct must have named fields
+/// and no generic parameters, and no field may already carry a
+/// `deserialize_with` attribute. Place the attribute above the `derive`.
+/// Arguments given to the attribute are ignored.
+///
+/// ```
+/// use talvex_proc_macros::deserialize_default_on_error;
+///
+/// #[deserialize_default_on_error]
+/// #[derive(Debug, PartialEq, Eq, serde::Deserialize)]
+/// #[serde(default)]
+/// struct Foo {
+///     a: u32,
+///     b: String,
+/// }
+///
+/// impl Default for Foo {
+///     fn default() -> Self {
+///         Foo { a: 5, b: "hello".to_string() }
+///     }
+/// }
+///
+/// let foo: Foo = serde_json::from_str(r#"{"a": "not a number", "b": "world"}"#).unwrap();
+/// assert_eq!(foo, Foo { a: 5, b: "world".to_string() });
+/// ```
 #[proc_macro_attribute]
 pub fn deserialize_default_on_error(args: TokenStream, item: TokenStream) -> TokenStream {
     let expanded = bridge::expand(10, item);

@@ -1,15 +1,50 @@
 #include "encode/encode.hpp"
 
-#include "model/errors.hpp"
+#include "model/generics.hpp"
+#include "model/item.hpp"
+#include "model/quote.hpp"
 
 namespace talvex::encode {
 
-TokenStream fake_encode(const TokenStream&) { fail("fake_encode is not implemented yet"); }
+TokenStream fake_encode(const TokenStream& input) {
+  const ItemInput item = parse_item_or_fail(input, "Unable to parse input");
+  return quote(
+      "impl #impl_generics ::bincode::Encode for #name #type_generics #where_clause {"
+      "  fn encode<E: ::bincode::enc::Encoder>(&self, _encoder: &mut E)"
+      "      -> ::std::result::Result<(), ::bincode::error::EncodeError> {"
+      "    ::std::result::Result::Ok(())"
+      "  }"
+      "}",
+      {{"impl_generics", impl_generics(item.generics)},
+       {"name", item.name},
+       {"type_generics", type_generics(item.generics)},
+       {"where_clause", where_clause(item.generics)}});
+}
 
-}  // namespace talvex::encode
-
-namespace talvex::encode {
-
-TokenStream fake_decode(const TokenStream&) { fail("fake_decode is not implemented yet"); }
+TokenStream fake_decode(const TokenStream& input) {
+  const ItemInput item = parse_item_or_fail(input, "Unable to parse input");
+  // `Context` names the decoder's context in the trait arguments and the
+  // bound of `D` as well, so it must be the very parameter inserted here.
+  const GenericsDecl decode_generics = with_param_first(item.generics, bare_type_param("Context"));
+  const GenericsDecl borrow_generics = with_param_first(decode_generics, bare_lifetime_param("'de"));
+  return quote(
+      "impl #decode_impl_generics ::bincode::Decode<Context> for #name #type_generics #where_clause {"
+      "  fn decode<D: ::bincode::de::Decoder<Context = Context>>(_decoder: &mut D)"
+      "      -> ::std::result::Result<Self, ::bincode::error::DecodeError> {"
+      "    ::std::result::Result::Ok(Self::default())"
+      "  }"
+      "}"
+      "impl #borrow_impl_generics ::bincode::BorrowDecode<'de, Context> for #name #type_generics #where_clause {"
+      "  fn borrow_decode<D: ::bincode::de::BorrowDecoder<'de, Context = Context>>(_decoder: &mut D)"
+      "      -> ::std::result::Result<Self, ::bincode::error::DecodeError> {"
+      "    ::std::result::Result::Ok(Self::default())"
+      "  }"
+      "}",
+      {{"decode_impl_generics", impl_generics(decode_generics)},
+       {"borrow_impl_generics", impl_generics(borrow_generics)},
+       {"name", item.name},
+       {"type_generics", type_generics(item.generics)},
+       {"where_clause", where_clause(item.generics)}});
+}
 
 }  // namespace talvex::encode

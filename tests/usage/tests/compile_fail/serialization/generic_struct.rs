@@ -1,0 +1,10 @@
+use talvex_proc_macros::deserialize_default_on_error;
+
+#[deserialize_default_on_error]
+#[derive(Default, serde::Deserialize)]
+#[serde(default)]
+struct Wrapper<T> {
+    value: T,
+}
+
+fn main() {}

@@ -1,0 +1,7 @@
+use talvex_proc_macros::deserialize_default_on_error;
+
+#[deserialize_default_on_error]
+#[derive(Default, serde::Deserialize)]
+struct Pair(u8, String);
+
+fn main() {}
