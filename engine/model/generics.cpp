@@ -93,7 +93,7 @@ GenericParam bare_lifetime_param(std::string_view lifetime) {
   GenericParam p;
   p.kind = GenericParamKind::Lifetime;
   p.name.push_punct('\'', Spacing::Joint);
-  p.name.push_ident(lifetime.substr(1));
+  p.name.push_ident(lifetime.starts_with('\'') ? lifetime.substr(1) : lifetime);
   return p;
 }
 

@@ -145,6 +145,11 @@ using ParseResult = std::variant<T, ParseError>;
 // The stream must hold exactly one struct, enum or union item.
 ParseResult<ItemInput> parse_item(const TokenStream& tokens);
 ParseResult<ItemInput> parse_item(const TokenStream&& tokens) = delete;
+// Parses one struct, enum or union item (its outer attributes included)
+// that starts at `begin` and ends before `end`, which must be the end of the
+// stream or the Close of the group around `begin`; returns the index after
+// the item. Tokens after it are not looked at.
+ParseResult<std::size_t> parse_item_end(const TokenStream& tokens, std::size_t begin, std::size_t end);
 // The stream must hold exactly one struct item.
 ParseResult<StructItem> parse_struct_item(const TokenStream& tokens);
 ParseResult<StructItem> parse_struct_item(const TokenStream&& tokens) = delete;

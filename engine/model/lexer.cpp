@@ -1,6 +1,7 @@
 #include "model/lexer.hpp"
 
 #include <array>
+#include <cstdio>
 #include <optional>
 
 #include "model/errors.hpp"
@@ -12,8 +13,6 @@ constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?";
 
 bool is_punct_char(char c) { return kPunctChars.find(c) != std::string_view::npos && c != 0; }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ident_start(unsigned char c) { return c == '_' || (c | 0x20) - 'a' < 26u || c >= 0x80; }
-bool is_ident_continue(unsigned char c) { return is_ident_start(c) || c - '0' < 10u; }
 
 // Multi-character operators, longest first, for the template spacing rule.
 constexpr std::array<std::string_view, 23> kOperators = {
@@ -27,10 +26,16 @@ class Lexer {
 
   LexedSource run() {
     try {
-      // A shebang line is not part of the token stream.
-      if (src_.starts_with("#!") && !src_.substr(2).starts_with("[")) skip_line();
+      // A shebang line is not part of the token stream; `#!` with a `[`
+      // after it, spaced or not, starts an inner attribute instead.
+      if (src_.starts_with("#!")) {
+        const std::size_t next = src_.find_first_not_of(" \t\r\n", 2);
+        if (next == std::string_view::npos || src_[next] != '[') skip_line();
+      }
       lex_all();
     } catch (const LexError& e) {
+      // What was read before the error may hold groups without their close.
+      out_ = LexedSource{};
       out_.error = e;
     }
     return std::move(out_);
@@ -42,6 +47,7 @@ class Lexer {
   char peek(std::size_t ahead = 0) const { return at_end(ahead) ? '\0' : src_[pos_ + ahead]; }
 
   SourceLocation location_of(std::size_t offset) {
+    if (offset < line_start_) return earlier_location(offset);
     // Columns are counted forward from the last position asked for, so a
     // long line is walked once, not once per token.
     if (offset < col_pos_ || col_line_ != line_) {
@@ -54,6 +60,25 @@ class Lexer {
     }
     return {line_, col_};
   }
+
+  // A token or error that began on an earlier line than the one now read:
+  // a string, comment or group that runs over several lines. Walks back over
+  // that token only.
+  SourceLocation earlier_location(std::size_t offset) const {
+    std::uint32_t line = line_;
+    for (std::size_t i = offset; i < line_start_; ++i) {
+      if (src_[i] == '\n') --line;
+    }
+    std::size_t begin = offset;
+    while (begin > 0 && src_[begin - 1] != '\n') --begin;
+    std::uint32_t column = 1;
+    for (std::size_t i = begin; i < offset; ++i) {
+      if ((static_cast<unsigned char>(src_[i]) & 0xC0) != 0x80) ++column;
+    }
+    return {line, column};
+  }
+
+  std::size_t ident_char(std::size_t at, bool first) const { return ident_char_length(src_, at, first); }
 
   [[noreturn]] void error_at(std::size_t offset, std::string message) {
     throw LexError{std::move(message), location_of(offset)};
@@ -110,13 +135,15 @@ class Lexer {
   void skip_trivia() {
     while (!at_end()) {
       if (skip_whitespace_char()) continue;
+      // A doc comment has become tokens in place; what follows it is trivia
+      // all the same.
       if (peek() == '/' && peek(1) == '/') {
-        if (!line_comment()) continue;
-        return;  // a doc comment produced tokens
+        line_comment();
+        continue;
       }
       if (peek() == '/' && peek(1) == '*') {
-        if (!block_comment()) continue;
-        return;
+        block_comment();
+        continue;
       }
       return;
     }
@@ -184,11 +211,30 @@ class Lexer {
       default: break;
     }
     if (is_ascii_digit(c)) return number();
-    if (is_ident_start(static_cast<unsigned char>(c))) return ident_or_prefixed_literal();
+    if (ident_char(pos_, true) > 0) return ident_or_prefixed_literal();
     if (is_punct_char(c)) return punct();
-    const bool printable = c >= 0x20 && c < 0x7f;
-    error_at(start, printable ? concat("unknown start of token: ", std::string_view(&c, 1))
-                              : concat("unknown start of token: ", debug_quoted(std::string_view(&c, 1))));
+    error_at(start, unknown_start());
+  }
+
+  // rustc's wording: a printable ASCII character as it is, any other as its
+  // `\u{...}` escape.
+  std::string unknown_start() const {
+    const unsigned char c = static_cast<unsigned char>(peek());
+    if (c >= 0x20 && c < 0x7f) return concat("unknown start of token: ", src_.substr(pos_, 1));
+    std::uint32_t cp = c;
+    if (c >= 0x80) {
+      const std::size_t len = utf8_length(pos_);
+      if (len == 1 || at_end(len - 1)) return "invalid UTF-8";
+      cp = c & (0x7F >> len);
+      for (std::size_t k = 1; k < len; ++k) {
+        const unsigned char cc = static_cast<unsigned char>(peek(k));
+        if (cc >> 6 != 0x2) return "invalid UTF-8";
+        cp = (cp << 6) | (cc & 0x3F);
+      }
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(cp));
+    return concat("unknown start of token: \\u{", hex, "}");
   }
 
   // ---- groups ------------------------------------------------------------
@@ -214,7 +260,7 @@ class Lexer {
   // ---- identifiers, lifetimes, chars -------------------------------------
   std::size_t ident_end(std::size_t from) const {
     std::size_t end = from;
-    while (end < src_.size() && is_ident_continue(static_cast<unsigned char>(src_[end]))) ++end;
+    while (const std::size_t len = ident_char(end, false)) end += len;
     return end;
   }
 
@@ -227,7 +273,7 @@ class Lexer {
     if ((c == 'b' || c == 'c') && n == '"') return string_literal(start, 1);
     if ((c == 'b' || c == 'c') && n == 'r' && (peek(2) == '"' || peek(2) == '#')) return raw_string(start, 2);
     if (c == 'r' && (n == '"' || (n == '#' && (peek(2) == '"' || peek(2) == '#')))) return raw_string(start, 1);
-    if (c == 'r' && n == '#' && is_ident_start(static_cast<unsigned char>(peek(2)))) {
+    if (c == 'r' && n == '#' && ident_char(pos_ + 2, true) > 0) {
       const std::size_t end = ident_end(pos_ + 2);
       const std::string_view text = src_.substr(start, end - start);
       if (!is_valid_ident(text)) error_at(start, "`" + std::string(text.substr(2)) + "` cannot be a raw identifier");
@@ -243,11 +289,11 @@ class Lexer {
   void quote() {
     const std::size_t start = pos_;
     // '\x' is a char; 'x' followed by ' is a char; 'ident is a lifetime.
-    if (peek(1) == '\\') return char_literal(start, 0);
+    if (peek(1) == '\\' || peek(1) == '\'') return char_literal(start, 0);
     const std::size_t after = utf8_length(pos_ + 1);
     if (peek(1 + after) == '\'' && peek(1) != '\n') return char_literal(start, 0);
     const char first = peek(1);
-    if (is_ident_start(static_cast<unsigned char>(first))) {
+    if (ident_char(pos_ + 1, true) > 0) {
       std::size_t name_start = pos_ + 1;
       std::size_t end = (first == 'r' && peek(2) == '#') ? ident_end(pos_ + 3) : ident_end(name_start);
       out_.tokens.push_punct('\'', Spacing::Joint, span_at(start));
@@ -270,6 +316,8 @@ class Lexer {
 
   void char_literal(std::size_t start, std::size_t prefix) {
     advance(prefix + 1);  // prefix and opening quote
+    // Read as a char, `'''` would close at its second quote.
+    if (peek() == '\'') error_at(start, "empty character literal");
     while (true) {
       if (at_end() || peek() == '\n') error_at(start, "unterminated character literal");
       if (peek() == '\\') {
@@ -329,7 +377,7 @@ class Lexer {
     digits();
     // A fraction needs a digit-free follower check: `1.foo()` and `1..2` are
     // not floats.
-    if (peek() == '.' && peek(1) != '.' && !is_ident_start(static_cast<unsigned char>(peek(1)))) {
+    if (peek() == '.' && peek(1) != '.' && ident_char(pos_ + 1, true) == 0) {
       advance();
       digits();
     }
@@ -347,7 +395,7 @@ class Lexer {
 
   // A suffix may follow any literal: 5usize, 1.0f32, "x"suffix.
   void finish_literal(std::size_t start) {
-    if (!at_end() && is_ident_start(static_cast<unsigned char>(peek()))) advance(ident_end(pos_) - pos_);
+    if (ident_char(pos_, true) > 0) advance(ident_end(pos_) - pos_);
     out_.tokens.push_literal(src_.substr(start, pos_ - start), LiteralForm::Written, span_at(start));
   }
 
@@ -355,7 +403,11 @@ class Lexer {
   void punct() {
     const std::size_t start = pos_;
     std::size_t end = pos_;
-    while (end < src_.size() && is_punct_char(src_[end])) ++end;
+    // A comment ends the run: `a,// note` is `a` and `,`.
+    while (end < src_.size() && is_punct_char(src_[end]) &&
+           !(src_[end] == '/' && end + 1 < src_.size() && (src_[end + 1] == '/' || src_[end + 1] == '*'))) {
+      ++end;
+    }
     const std::string_view run = src_.substr(start, end - start);
     if (spacing_ == SpacingRule::Adjacency) {
       for (std::size_t i = 0; i < run.size(); ++i) {

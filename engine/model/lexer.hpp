@@ -25,6 +25,7 @@ struct LexedSource {
   TokenStream tokens;
   // The span handle of every token is its index here.
   std::vector<SourceLocation> locations;
+  // When set, `tokens` and `locations` are empty: no half-built stream.
   std::optional<LexError> error;
 
   SourceLocation location(Span span) const { return locations.at(span.handle); }

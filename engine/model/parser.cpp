@@ -3,6 +3,7 @@
 // Nesting that the input controls is bounded, so no input can exhaust the
 // stack.
 #include <string>
+#include <unordered_map>
 
 #include "model/item.hpp"
 
@@ -102,8 +103,12 @@ class Cursor {
 
 class DepthGuard {
  public:
+  // The message is the same wherever the limit is hit, the end of the input included.
   DepthGuard(int& depth, const Cursor& c) : depth_(depth) {
-    if (++depth_ > kMaxDepth) c.error("nesting too deep: more than " + std::to_string(kMaxDepth) + " levels");
+    if (depth_ == kMaxDepth) {
+      throw ParseError("nesting too deep: more than " + std::to_string(kMaxDepth) + " levels", c.span());
+    }
+    ++depth_;
   }
   ~DepthGuard() { --depth_; }
   DepthGuard(const DepthGuard&) = delete;
@@ -125,6 +130,20 @@ class Parser {
 
   ItemInput item() {
     Cursor c(tokens_, 0, tokens_.size());
+    ItemInput item = item_at(c);
+    expect_end(c);
+    return item;
+  }
+
+  // One item at the front of [begin, end), for callers that look for items
+  // inside a larger stream: returns the index after it.
+  std::size_t item_end(std::size_t begin, std::size_t end) {
+    Cursor c(tokens_, begin, end);
+    item_at(c);
+    return c.pos();
+  }
+
+  ItemInput item_at(Cursor& c) {
     ItemInput item;
     item.attrs = outer_attributes(c);
     item.vis = visibility(c);
@@ -152,7 +171,6 @@ class Parser {
     } else {
       c.error("expected one of: `struct`, `enum`, `union`");
     }
-    expect_end(c);
     return item;
   }
 
@@ -194,7 +212,10 @@ class Parser {
     attr.style = style;
     const std::size_t begin = c.pos();
     c.bump(style == AttrStyle::Inner ? 2 : 1);
-    Cursor body = c.inside();
+    // `#[$meta]` from a macro_rules expansion: the meta comes in an invisible
+    // group.
+    const Cursor brackets = c.inside();
+    Cursor body = brackets.group(Delimiter::None) && brackets.peek(1) == nullptr ? brackets.inside() : brackets;
     if (body.op("::")) {
       attr.leading_colon = true;
       body.bump(2);
@@ -233,6 +254,15 @@ class Parser {
 
   TokenRange visibility(Cursor& c) {
     const std::size_t begin = c.pos();
+    // `$vis` from a macro_rules expansion comes in an invisible group, an
+    // empty one when it matched nothing. Any other invisible group here is a
+    // `$ty` and stays for the type.
+    if (c.group(Delimiter::None)) {
+      DepthGuard guard(depth_, c);
+      Cursor in = c.inside();
+      if (in.at_end() || (!visibility(in).empty() && in.at_end())) c.bump();
+      return c.range_from(begin);
+    }
     if (!c.ident("pub")) return c.range_from(begin);
     c.bump();
     if (c.group(Delimiter::Parenthesis)) {
@@ -392,7 +422,7 @@ class Parser {
   // ---- bounds --------------------------------------------------------------
   bool at_bound_start(const Cursor& c) const {
     if (c.lifetime() || c.punct('?') || c.punct('~') || c.op("::") || c.group(Delimiter::Parenthesis) ||
-        c.group(Delimiter::Bracket)) {
+        c.group(Delimiter::Bracket) || c.group(Delimiter::None)) {
       return true;
     }
     return c.any_ident() && !c.ident("where");
@@ -411,7 +441,9 @@ class Parser {
 
   void bound(Cursor& c) {
     if (c.lifetime()) return c.bump(2);
+    if (c.group(Delimiter::None)) return c.bump();  // a `$bound:path` from a macro_rules expansion
     if (c.group(Delimiter::Parenthesis)) {
+      DepthGuard guard(depth_, c);
       Cursor in = c.inside();
       bound(in);
       expect_end(in);
@@ -442,9 +474,12 @@ class Parser {
       if (!c.any_ident()) c.error("expected identifier");
       c.bump();
       segment_arguments(c, style);
-      if (!c.op("::") || !(c.any_ident(2) || c.punct('<', 2))) break;
+      if (c.op("::") && c.punct('<', 2)) {  // turbofish written in a type: `Vec::<u8>`
+        c.bump(2);
+        generic_arguments(c);
+      }
+      if (!c.op("::") || !c.any_ident(2)) break;
       c.bump(2);
-      if (c.punct('<')) generic_arguments(c);  // turbofish written in a type
     }
     return first;
   }
@@ -475,6 +510,14 @@ class Parser {
   }
 
   void generic_arguments(Cursor& c) {
+    // An argument list can be parsed twice: generic_argument tries an
+    // argument as a binding first, and a higher-ranked `for<...>` as
+    // arguments first. Without the record of where each list ended, nested
+    // lists would double the work at every level.
+    const std::size_t begin = c.pos();
+    if (const auto parsed = argument_list_end_.find(begin); parsed != argument_list_end_.end()) {
+      return c.seek(parsed->second);
+    }
     DepthGuard guard(depth_, c);
     c.bump();  // `<`
     while (!c.punct('>')) {
@@ -486,11 +529,14 @@ class Parser {
       if (!c.punct('>')) c.error("expected `,` or `>`");
     }
     c.bump();
+    argument_list_end_.emplace(begin, c.pos());
   }
 
   void generic_argument(Cursor& c) {
     if (c.lifetime()) return c.bump(2);
-    if (c.literal() || c.group(Delimiter::Brace) || (c.punct('-') && c.literal(1))) {
+    // `true` and `false` are identifiers to the token model but literals here.
+    if (c.literal() || c.group(Delimiter::Brace) || (c.punct('-') && c.literal(1)) || c.ident("true") ||
+        c.ident("false")) {
       const_argument(c);
       return;
     }
@@ -575,7 +621,7 @@ class Parser {
       c.bump();
       return TypeForm::Never;
     }
-    if (c.punct('<')) return qualified_path(c);
+    if (c.punct('<')) return qualified_path(c, ty);
     if (c.ident("_")) {
       c.bump();
       return TypeForm::Infer;
@@ -594,6 +640,7 @@ class Parser {
     }
     if (c.ident("impl")) {
       c.bump();
+      if (!at_bound_start(c)) c.error("at least one trait must be specified");
       bounds_or_one(c, allow_plus);
       return TypeForm::ImplTrait;
     }
@@ -685,18 +732,22 @@ class Parser {
     return TypeForm::Array;
   }
 
-  TypeForm qualified_path(Cursor& c) {
+  // `<T as Tr>::X` or `<T>::X`. Its path starts at the trait, `Tr::X`, or
+  // after the angle brackets, `X`: that segment is the first one.
+  TypeForm qualified_path(Cursor& c, TypeDecl& ty) {
     c.bump();  // `<`
     type(c);
+    std::optional<std::size_t> first;
     if (c.ident("as")) {
       c.bump();
-      path(c, PathStyle::Type);
+      first = path(c, PathStyle::Type);
     }
     if (!c.punct('>')) c.error("expected `>`");
     c.bump();
     if (!c.op("::")) c.error("expected `::`");
     c.bump(2);
-    path(c, PathStyle::Type);
+    const std::size_t rest = path(c, PathStyle::Type);
+    ty.first_segment = static_cast<std::uint32_t>(first.value_or(rest));
     return TypeForm::Path;
   }
 
@@ -733,14 +784,15 @@ class Parser {
   }
 
   // ---- expressions ---------------------------------------------------------
-  // An expression ends at a `,` outside any group and outside the generic
-  // arguments of a turbofish or qualified path; casts are parsed as types.
+  // An expression ends at a `,` or `;` outside any group and outside the
+  // generic arguments of a turbofish or qualified path; casts are parsed as
+  // types.
   TokenRange expression(Cursor& c) {
     const std::size_t begin = c.pos();
     std::size_t angle_depth = 0;
     bool prefix_position = true;  // nothing that ends an operand precedes
     while (!c.at_end()) {
-      if (angle_depth == 0 && c.punct(',')) break;
+      if (angle_depth == 0 && (c.punct(',') || c.punct(';'))) break;
       if (c.ident("as") && angle_depth == 0) {
         c.bump();
         type(c, false);
@@ -755,6 +807,12 @@ class Parser {
       if (c.op("::") && c.punct('<', 2)) {
         c.bump(3);
         ++angle_depth;
+        prefix_position = true;
+        continue;
+      }
+      // After an operand, `<<` shifts; it opens no arguments.
+      if (angle_depth == 0 && !prefix_position && c.op("<<")) {
+        c.bump(2);
         prefix_position = true;
         continue;
       }
@@ -864,6 +922,8 @@ class Parser {
 
   const TokenStream& tokens_;
   int depth_ = 0;
+  // Where the argument list opened at a `<` ends, for lists parsed before.
+  std::unordered_map<std::size_t, std::size_t> argument_list_end_;
 };
 
 }  // namespace
@@ -871,6 +931,15 @@ class Parser {
 ParseResult<ItemInput> parse_item(const TokenStream& tokens) {
   try {
     return Parser(tokens).item();
+  } catch (ParseError& e) {
+    return std::move(e);
+  }
+}
+
+ParseResult<std::size_t> parse_item_end(const TokenStream& tokens, std::size_t begin, std::size_t end) {
+  if (begin > end || end > tokens.size()) return ParseError("item range out of bounds", Span::call_site());
+  try {
+    return Parser(tokens).item_end(begin, end);
   } catch (ParseError& e) {
     return std::move(e);
   }

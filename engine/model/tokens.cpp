@@ -1,5 +1,6 @@
 #include "model/tokens.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace talvex {
@@ -44,11 +45,16 @@ void TokenStream::append(TokenRange range) {
   const TokenStream& from = *range.stream;
   if (&from == this) {
     // Copying out of ourselves would read a vector while it grows.
-    const TokenStream copy = from;
-    append(TokenRange{&copy, range.begin, range.end});
+    TokenStream copy;
+    copy.append(range);
+    append(copy.all());
     return;
   }
-  tokens_.reserve(tokens_.size() + range.size());
+  // Growing to the exact size would reallocate on every append, which makes
+  // building an output of many small appends quadratic.
+  if (tokens_.capacity() - tokens_.size() < range.size()) {
+    tokens_.reserve(std::max<std::size_t>(tokens_.size() + range.size(), 2 * tokens_.capacity()));
+  }
   for (std::uint32_t i = range.begin; i < range.end; ++i) {
     Token token = from.tokens_[i];
     token.text_offset = store(from.text(token));
@@ -141,7 +147,7 @@ std::string to_string(TokenRange range) {
   bool glue = true;  // no space before the next token
   for (std::uint32_t i = range.begin; i < range.end; ++i) {
     const Token& t = s[i];
-    const bool empty_group_close = t.kind == TokenKind::Close && s[i - 1].kind == TokenKind::Open;
+    const bool empty_group_close = t.kind == TokenKind::Close && i > range.begin && s[i - 1].kind == TokenKind::Open;
     if (!glue && !empty_group_close) out += ' ';
     glue = false;
     switch (t.kind) {
@@ -165,18 +171,94 @@ std::string to_string(TokenRange range) {
 
 namespace {
 
-bool is_ident_start(unsigned char c) { return c == '_' || (c | 0x20) - 'a' < 26u || c >= 0x80; }
-bool is_ident_continue(unsigned char c) { return is_ident_start(c) || c - '0' < 10u; }
+struct CodePointRange {
+  std::uint32_t first;
+  std::uint32_t last;
+};
+
+// Code points that no identifier holds: whitespace, the pattern syntax
+// characters (punctuation, arrows, operators, box drawing, ...), currency
+// signs, emoji, private use and specials. Letters and marks that the table
+// leaves in are taken as identifier characters without a full XID check.
+constexpr CodePointRange kNeverInIdent[] = {
+    {0x0080, 0x00A9},   {0x00AB, 0x00B4},   {0x00B6, 0x00B6},    {0x00B8, 0x00B9}, {0x00BB, 0x00BF}, {0x00D7, 0x00D7},
+    {0x00F7, 0x00F7},   {0x2000, 0x200B},   {0x200E, 0x203E},    {0x2041, 0x2053}, {0x2055, 0x206F}, {0x20A0, 0x20CF},
+    {0x2190, 0x2BFF},   {0x2E00, 0x2E7F},   {0x3000, 0x3004},    {0x3008, 0x3020}, {0x3030, 0x3030}, {0xD800, 0xF8FF},
+    {0xFD3E, 0xFD3F},   {0xFE10, 0xFE19},   {0xFE30, 0xFE32},    {0xFE35, 0xFE4C}, {0xFE50, 0xFE6B}, {0xFEFF, 0xFEFF},
+    {0xFF01, 0xFF0F},   {0xFF1A, 0xFF20},   {0xFF3B, 0xFF3E},    {0xFF40, 0xFF40}, {0xFF5B, 0xFF65}, {0xFFF0, 0xFFFF},
+    {0x1F000, 0x1FAFF}, {0xE0000, 0xE007F}, {0xF0000, 0x10FFFF},
+};
+
+// Identifier characters that may not begin one: combining marks, connector
+// punctuation, the middle dot, joiners and fullwidth digits.
+constexpr CodePointRange kNeverFirst[] = {
+    {0x00B7, 0x00B7}, {0x0300, 0x036F}, {0x200C, 0x200D}, {0x203F, 0x2040}, {0x2054, 0x2054}, {0x20D0, 0x20FF},
+    {0xFE20, 0xFE2F}, {0xFE33, 0xFE34}, {0xFE4D, 0xFE4F}, {0xFF10, 0xFF19}, {0xFF3F, 0xFF3F}, {0xE0100, 0xE01EF},
+};
+
+template <std::size_t N>
+bool in_ranges(const CodePointRange (&ranges)[N], std::uint32_t cp) {
+  for (const CodePointRange& r : ranges) {
+    if (cp >= r.first && cp <= r.last) return true;
+  }
+  return false;
+}
+
+// Decodes the UTF-8 sequence at `at`; returns its length, 0 when invalid.
+std::size_t decode_utf8(std::string_view s, std::size_t at, std::uint32_t& cp) {
+  const unsigned char c = static_cast<unsigned char>(s[at]);
+  std::size_t len = 0;
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  }
+  if (c >> 5 == 0x6) {
+    len = 2;
+    cp = c & 0x1F;
+  } else if (c >> 4 == 0xE) {
+    len = 3;
+    cp = c & 0x0F;
+  } else if (c >> 3 == 0x1E) {
+    len = 4;
+    cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (s.size() - at < len) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    const unsigned char cc = static_cast<unsigned char>(s[at + k]);
+    if (cc >> 6 != 0x2) return 0;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
 
 bool is_plain_ident(std::string_view text) {
-  if (text.empty() || !is_ident_start(static_cast<unsigned char>(text[0]))) return false;
-  for (const char c : text) {
-    if (!is_ident_continue(static_cast<unsigned char>(c))) return false;
+  if (text.empty()) return false;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t len = ident_char_length(text, i, i == 0);
+    if (len == 0) return false;
+    i += len;
   }
   return true;
 }
 
 }  // namespace
+
+std::size_t ident_char_length(std::string_view text, std::size_t at, bool first) {
+  if (at >= text.size()) return 0;
+  const unsigned char c = static_cast<unsigned char>(text[at]);
+  if (c < 0x80) {
+    const bool letter = c == '_' || static_cast<unsigned>((c | 0x20) - 'a') < 26u;
+    return letter || (!first && static_cast<unsigned>(c - '0') < 10u) ? 1 : 0;
+  }
+  std::uint32_t cp = 0;
+  const std::size_t len = decode_utf8(text, at, cp);
+  if (len == 0 || in_ranges(kNeverInIdent, cp) || (first && in_ranges(kNeverFirst, cp))) return 0;
+  return len;
+}
 
 bool is_valid_ident(std::string_view text) {
   if (text.starts_with("r#")) {

@@ -1,6 +1,7 @@
 #include "model/wire.hpp"
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace talvex::wire {
@@ -77,6 +78,10 @@ constexpr bool is_punct_char(std::uint8_t c) {
 }  // namespace
 
 std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buffer) {
+  // Token texts are stored at 32-bit offsets.
+  if (buffer.size() > std::numeric_limits<std::uint32_t>::max()) {
+    return DecodeError{"malformed token buffer: larger than 4 GiB"};
+  }
   TokenStream out;
   out.reserve(buffer.size() / 4, buffer.size());
   std::vector<std::size_t> open;
@@ -91,7 +96,11 @@ std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buff
         std::uint8_t flags = 0;
         std::string_view text;
         if (!r.byte(flags) || !r.text(text)) return bad("truncated identifier");
-        if (!is_valid_ident(text) || !valid_utf8(text)) return bad("invalid identifier");
+        // The host marks a raw identifier, whose text keeps its `r#`.
+        const bool raw_text = text.starts_with("r#");
+        if (flags > 1 || (flags == 1) != raw_text || !valid_utf8(text) || !is_valid_ident(text)) {
+          return bad("invalid identifier");
+        }
         out.push_ident(text, Span{handle++});
         break;
       }

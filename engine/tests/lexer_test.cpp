@@ -1,0 +1,354 @@
+#include "model/lexer.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/errors.hpp"
+#include "support.hpp"
+
+namespace talvex::testing {
+namespace {
+
+constexpr std::string_view kOpen[] = {"(", "{", "[", "\xE2\x9F\xA6"};
+constexpr std::string_view kClose[] = {")", "}", "]", "\xE2\x9F\xA7"};
+
+// One word per token: identifiers as written, punctuation with `~` when it
+// is Joint, literals as `L(text)`, groups as their delimiters.
+std::string describe(const TokenStream& s) {
+  std::string out;
+  for (const Token& t : s.tokens()) {
+    if (!out.empty()) out += ' ';
+    switch (t.kind) {
+      case TokenKind::Ident: out += s.text(t); break;
+      case TokenKind::Punct:
+        out += s.text(t);
+        if (t.spacing == Spacing::Joint) out += '~';
+        break;
+      case TokenKind::Literal: out += "L(" + literal_source(s.text(t), t.literal_form) + ")"; break;
+      case TokenKind::Open: out += kOpen[static_cast<int>(t.delimiter)]; break;
+      case TokenKind::Close: out += kClose[static_cast<int>(t.delimiter)]; break;
+    }
+  }
+  return out;
+}
+
+std::string lexed(std::string_view source) {
+  const LexedSource result = lex(source);
+  if (result.error) return "error: " + result.error->message;
+  return describe(result.tokens);
+}
+
+struct Case {
+  std::string_view source;
+  std::string_view tokens;
+};
+
+void expect_tokens(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(lexed(c.source), c.tokens) << c.source;
+}
+
+TEST(Lexer, RawIdentifiers) {
+  expect_tokens({
+      {"r#match r#type r#Foo r#\xC3\xA9", "r#match r#type r#Foo r#\xC3\xA9"},
+      {"r", "r"},
+      {"r #a", "r # a"},
+      {"br bx", "br bx"},
+  });
+  for (const std::string_view source : {"r#_", "r#self", "r#super", "r#crate", "r#Self"}) {
+    const LexedSource result = lex(source);
+    ASSERT_TRUE(result.error) << source;
+    EXPECT_EQ(result.error->message, concat("`", source.substr(2), "` cannot be a raw identifier"));
+  }
+}
+
+TEST(Lexer, UnicodeIdentifiersEndAtNonIdentifierCharacters) {
+  expect_tokens({
+      {"\xC3\xA9t\xC3\xA9 \xC3\xB1"
+       "and\xC3\xBA \xC2\xB5s \xC2\xAA",
+       "\xC3\xA9t\xC3\xA9 \xC3\xB1"
+       "and\xC3\xBA \xC2\xB5s \xC2\xAA"},
+      {"a\xC2\xB7"
+       "b \xE5\x90\x8D\xE5\x89\x8D",
+       "a\xC2\xB7"
+       "b \xE5\x90\x8D\xE5\x89\x8D"},
+      {"'\xC3\xA9t\xC3\xA9", "'~ \xC3\xA9t\xC3\xA9"},
+      // Unicode whitespace separates tokens like a space does.
+      {"a\xE2\x80\xA8"
+       "b\xC2\x85"
+       "c\xE2\x80\x8E"
+       "d",
+       "a b c d"},
+      {"1\xC3\xA9", "L(1\xC3\xA9)"},
+  });
+}
+
+TEST(Lexer, LifetimesAndCharacterLiterals) {
+  expect_tokens({
+      {"'a", "'~ a"},
+      {"'static", "'~ static"},
+      {"'_", "'~ _"},
+      {"&'a mut T", "& '~ a mut T"},
+      {"<'a, 'b: 'a>", "< '~ a , '~ b : '~ a >"},
+      {"'a'", "L('a')"},
+      {"'\\''", "L('\\'')"},
+      {"'\\\\'", "L('\\\\')"},
+      {"'\"'", "L('\"')"},
+      {"'\\u{1F600}'", "L('\\u{1F600}')"},
+      {"'\xC3\xA9'", "L('\xC3\xA9')"},
+      {"'\xF0\x9F\x98\x80'", "L('\xF0\x9F\x98\x80')"},
+      {"'\\n' 'x'", "L('\\n') L('x')"},
+      {"b'x' b'\\'' b'\\x7f'", "L(b'x') L(b'\\'') L(b'\\x7f')"},
+      {"'a' 'b", "L('a') '~ b"},
+  });
+}
+
+TEST(Lexer, EveryStringForm) {
+  expect_tokens({
+      {R"("plain")", R"(L("plain"))"},
+      {R"("a \"q\" \\")", R"(L("a \"q\" \\"))"},
+      {"\"two\nlines\"", "L(\"two\nlines\")"},
+      {R"(b"bytes")", R"(L(b"bytes"))"},
+      {R"(c"cstr")", R"(L(c"cstr"))"},
+      {R"(r"raw \")", R"(L(r"raw \"))"},
+      {R"x(r#"has "quotes""#)x", R"x(L(r#"has "quotes""#))x"},
+      {R"x(br##"a "# b"##)x", R"x(L(br##"a "# b"##))x"},
+      {R"(cr"c raw")", R"(L(cr"c raw"))"},
+      {R"(cr#"x"#)", R"(L(cr#"x"#))"},
+      {R"("with suffix"sfx)", R"(L("with suffix"sfx))"},
+      {R"("a"+"b")", R"(L("a") + L("b"))"},
+  });
+}
+
+TEST(Lexer, NumericLiterals) {
+  expect_tokens({
+      {"1e10", "L(1e10)"},
+      {"1E+5 2e-3", "L(1E+5) L(2e-3)"},
+      {"1.5e-3f64", "L(1.5e-3f64)"},
+      {"0x1f_u8", "L(0x1f_u8)"},
+      {"0xFF 0o17 0b1010_0101i8", "L(0xFF) L(0o17) L(0b1010_0101i8)"},
+      {"1_000usize", "L(1_000usize)"},
+      {"1.0 2.5f32", "L(1.0) L(2.5f32)"},
+      {"1..2", "L(1) .~ . L(2)"},
+      {"1..=2", "L(1) .~ .~ = L(2)"},
+      {"1.foo()", "L(1) . foo ( )"},
+      {"1.", "L(1.)"},
+      {"1. + 2", "L(1.) + L(2)"},
+      {"1.e5", "L(1) . e5"},
+      {"x.0.1", "x . L(0.1)"},
+      {"t.0", "t . L(0)"},
+  });
+}
+
+TEST(Lexer, CommentsAreSkipped) {
+  expect_tokens({
+      {"a // line\nb", "a b"},
+      {"a /* b /* nested */ still */ c", "a c"},
+      {"//// four slashes\nx", "x"},
+      {"/***/ x", "x"},
+      {"/**/ x", "x"},
+      {"/*** three stars */ x", "x"},
+      {"a,// tight\nb", "a , b"},
+      {"a+/* tight */+b", "a + + b"},
+      {"x=/**/y", "x = y"},
+  });
+}
+
+TEST(Lexer, DocCommentsBecomeDocAttributes) {
+  expect_tokens({
+      {"/// outer", R"(# [ doc = L(" outer") ])"},
+      {"//! inner", R"(# ! [ doc = L(" inner") ])"},
+      {"/** block */", R"(# [ doc = L(" block ") ])"},
+      {"/*! inner block */", R"(# ! [ doc = L(" inner block ") ])"},
+      {"///", R"(# [ doc = L("") ])"},
+      {"/// a \"q\" \\ b", R"(# [ doc = L(" a \"q\" \\ b") ])"},
+      {"/// crlf\r\nx", R"(# [ doc = L(" crlf") ] x)"},
+      {"/** a /* b */ c */", R"(# [ doc = L(" a /* b */ c ") ])"},
+      {"/** two\n lines */", R"(# [ doc = L(" two\n lines ") ])"},
+  });
+}
+
+TEST(Lexer, SpacingFollowsAdjacency) {
+  expect_tokens({
+      {"a::b", "a :~ : b"},
+      {"a : : b", "a : : b"},
+      {"-> => &&x", "-~ > =~ > &~ & x"},
+      {"a<<=b", "a <~ <~ = b"},
+      {"#[a]", "# [ a ]"},
+      {"#![a]", "#~ ! [ a ]"},
+      {"x?;", "x ?~ ;"},
+      {"a\xE2\x80\xA8"
+       "b",
+       "a b"},
+  });
+}
+
+TEST(Lexer, GroupsNestAndCloseInOrder) {
+  const LexedSource result = lex("a ( b [ c { } ] ) d");
+  ASSERT_FALSE(result.error);
+  const TokenStream& s = result.tokens;
+  EXPECT_EQ(describe(s), "a ( b [ c { } ] ) d");
+  EXPECT_EQ(next_index(s, 1), 9u);  // past the `)`
+  EXPECT_EQ(next_index(s, 3), 8u);
+}
+
+struct ErrorCase {
+  std::string_view source;
+  std::string_view message;
+  std::uint32_t line;
+  std::uint32_t column;
+};
+
+TEST(Lexer, ErrorsCarryTheirLocation) {
+  const std::vector<ErrorCase> cases = {
+      {"\"abc", "unterminated double quote string", 1, 1},
+      {"a\n  \"x\ny", "unterminated double quote string", 2, 3},
+      {"b\"x", "unterminated double quote string", 1, 1},
+      {"r#\"x\"", "unterminated raw string", 1, 1},
+      {"x\n r##\"a\"#\n", "unterminated raw string", 2, 2},
+      {"r##x", "found invalid character; only `#` is allowed in raw string delimitation", 1, 1},
+      {"/* a", "unterminated block comment", 1, 1},
+      {"x\n /* /* */", "unterminated block comment", 2, 2},
+      {"\xC3\xA9 /*", "unterminated block comment", 1, 3},
+      {"'", "unterminated character literal", 1, 1},
+      {"a '\\", "unterminated character literal", 1, 3},
+      {"b'x", "unterminated character literal", 1, 1},
+      {"'\n'", "unterminated character literal", 1, 1},
+      {"\\", "unknown start of token: \\", 1, 1},
+      {"a `b`", "unknown start of token: `", 1, 3},
+      {"a\n\x01", "unknown start of token: \\u{1}", 2, 1},
+      {"a \xE2\x86\x92 b", "unknown start of token: \\u{2192}", 1, 3},
+      {"smile\xF0\x9F\x98\x80", "unknown start of token: \\u{1f600}", 1, 6},
+      {"a\xC2\xA0"
+       "b",
+       "unknown start of token: \\u{a0}", 1, 2},
+      {"ok \xFF", "invalid UTF-8", 1, 4},
+      {"\xC3", "invalid UTF-8", 1, 1},
+      {"''", "empty character literal", 1, 1},
+      {"(a]", "mismatched closing delimiter: `]`", 1, 3},
+      {"a)", "unexpected closing delimiter: `)`", 1, 2},
+      {"{ }}", "unexpected closing delimiter: `}`", 1, 4},
+      {"(\n  [", "unclosed delimiter", 2, 3},
+      {"(\nx\n", "unclosed delimiter", 1, 1},
+      {"r#_", "`_` cannot be a raw identifier", 1, 1},
+  };
+  for (const ErrorCase& c : cases) {
+    const LexedSource result = lex(c.source);
+    ASSERT_TRUE(result.error) << c.source;
+    EXPECT_EQ(result.error->message, c.message) << c.source;
+    EXPECT_EQ(result.error->at.line, c.line) << c.source;
+    EXPECT_EQ(result.error->at.column, c.column) << c.source;
+    // A failed lex hands back no half-built groups.
+    EXPECT_TRUE(result.tokens.empty()) << c.source;
+  }
+}
+
+TEST(Lexer, TokenLocationsAreWhereTheTokensStart) {
+  const LexedSource result = lex("a \"two\nlines\" b\n  /** doc\n */ c\n\xC3\xA9 d");
+  ASSERT_FALSE(result.error);
+  const TokenStream& s = result.tokens;
+  auto at = [&](std::size_t i) {
+    const SourceLocation l = result.location(s[i].span);
+    return std::to_string(l.line) + ":" + std::to_string(l.column);
+  };
+  ASSERT_EQ(describe(s), R"(a L("two)"
+                         "\n"
+                         R"(lines") b # [ doc = L(" doc\n ") ] c )"
+                         "\xC3\xA9 d");
+  EXPECT_EQ(at(0), "1:1");
+  EXPECT_EQ(at(1), "1:3");   // the string that runs onto line 2
+  EXPECT_EQ(at(2), "2:8");   // b
+  EXPECT_EQ(at(3), "3:3");   // the doc comment that runs onto line 4
+  EXPECT_EQ(at(9), "4:5");   // c
+  EXPECT_EQ(at(10), "5:1");  // é
+  EXPECT_EQ(at(11), "5:3");  // d, counted in characters
+}
+
+TEST(Lexer, DeepNestingNeedsNoRecursion) {
+  const std::size_t depth = 100000;
+  const std::string source = std::string(depth, '(') + "x" + std::string(depth, ')');
+  const LexedSource result = lex(source);
+  ASSERT_FALSE(result.error);
+  EXPECT_EQ(result.tokens.size(), 2 * depth + 1);
+  EXPECT_EQ(next_index(result.tokens, 0), result.tokens.size());
+  EXPECT_FALSE(to_string(result.tokens).empty());
+}
+
+TEST(Lexer, RandomBytesLexOrFail) {
+  constexpr std::string_view kPieces[] = {
+      "'",  "\"", "r#", "b", "c", "r", "#", "/", "*",  "!", "\\",   "(",    ")",    "[",
+      "]",  "{",  "}",  "1", ".", "e", "x", "_", "\n", " ", "\xC3", "\xA9", "\xFF", "\xE2\x80\xA8",
+      "u{", ":",  "<",  ">", "=", "-", "0x"};
+  std::uint64_t state = 0x853C49E6748FEA9Bu;
+  auto next = [&](std::size_t n) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<std::size_t>((state >> 33) % n);
+  };
+  for (int round = 0; round < 5000; ++round) {
+    std::string source;
+    const std::size_t length = next(30);
+    for (std::size_t k = 0; k < length; ++k) source += kPieces[next(std::size(kPieces))];
+    const LexedSource result = lex(source);
+    if (result.error) {
+      EXPECT_TRUE(result.tokens.empty());
+      EXPECT_GE(result.error->at.line, 1u);
+      continue;
+    }
+    // What lexes is a well-formed stream with a location for every token.
+    const TokenStream& s = result.tokens;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      ASSERT_LE(next_index(s, i), s.size()) << source;
+      (void)result.location(s[i].span);
+    }
+    (void)to_string(s);
+  }
+}
+
+// ---- templates -----------------------------------------------------------
+
+TEST(LexTemplate, OperatorsJoinOnlyWithinRustOperators) {
+  const std::vector<Case> cases = {
+      {"a::b", "a :~ : b"},
+      {"Vec<Vec<u8>>", "Vec < Vec < u8 >~ >"},
+      {"x?;", "x ? ;"},
+      {"-> => >> || && ..=", "-~ > =~ > >~ > |~ | &~ & .~ .~ ="},
+      {"<'_>", "< '~ _ >"},
+      {"&'static str", "& '~ static str"},
+      {"f::<T>()", "f :~ : < T > ( )"},
+      {"#x #(#y),*", "# x # ( # y ) , *"},
+      {"!=;", "!~ = ;"},
+      {"_ = a", "_ = a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(describe(lex_template(c.source)), c.tokens) << c.source;
+}
+
+TEST(LexTemplate, TokensGetTheCallSiteSpan) {
+  const TokenStream t = lex_template("impl X { fn f(&self) -> u8 { 1 } }");
+  for (const Token& token : t.tokens()) EXPECT_TRUE(token.span.is_call_site());
+}
+
+TEST(LexTemplate, PlainStringLiteralsBecomeValues) {
+  const TokenStream t = lex_template(R"("{}" "a\"b\\c\n\t\0\'" b"x" r"y" "\x41" 1 'c')");
+  ASSERT_EQ(t.size(), 7u);
+  EXPECT_EQ(t[0].literal_form, LiteralForm::StringValue);
+  EXPECT_EQ(t.text(0), "{}");
+  EXPECT_EQ(t[1].literal_form, LiteralForm::StringValue);
+  EXPECT_EQ(t.text(1), std::string_view("a\"b\\c\n\t\0'", 9));
+  // Everything else stays source text, for the host to parse.
+  for (std::size_t i = 2; i < t.size(); ++i) EXPECT_EQ(t[i].literal_form, LiteralForm::Written) << i;
+  EXPECT_EQ(t.text(2), "b\"x\"");
+  EXPECT_EQ(t.text(4), "\"\\x41\"");
+  EXPECT_EQ(to_string(t), R"("{}" "a\"b\\c\n\t\0'" b"x" r"y" "\x41" 1 'c')");
+}
+
+TEST(LexTemplate, MalformedTemplateIsAPanic) {
+  try {
+    lex_template("a\n (b");
+    FAIL() << "no panic";
+  } catch (const MacroPanic& panic) {
+    EXPECT_EQ(panic.message(), "malformed template at 2:2: unclosed delimiter");
+  }
+}
+
+}  // namespace
+}  // namespace talvex::testing

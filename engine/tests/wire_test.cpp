@@ -1,0 +1,225 @@
+#include "model/wire.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/errors.hpp"
+#include "support.hpp"
+
+namespace talvex::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::span<const std::uint8_t> bytes_of(std::string_view s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// Records written by hand, in the host's input format.
+struct In {
+  std::string b;
+  In& ident(std::string_view text, std::uint8_t flags = 0) {
+    b += char(0);
+    b += char(flags);
+    return len(text);
+  }
+  In& punct(char ch, std::uint8_t spacing = 0) {
+    b += char(1);
+    b += ch;
+    b += char(spacing);
+    return *this;
+  }
+  In& literal(std::string_view text) {
+    b += char(2);
+    return len(text);
+  }
+  In& open(std::uint8_t delimiter) {
+    b += char(3);
+    b += char(delimiter);
+    return *this;
+  }
+  In& close() {
+    b += char(4);
+    return *this;
+  }
+  In& raw(std::string_view bytes) {
+    b += bytes;
+    return *this;
+  }
+  In& len(std::string_view text) {
+    for (int k = 0; k < 4; ++k) b += char(text.size() >> (8 * k));
+    b += text;
+    return *this;
+  }
+};
+
+std::string decode_error(std::string_view buffer) {
+  auto decoded = wire::decode(bytes_of(buffer));
+  const auto* error = std::get_if<wire::DecodeError>(&decoded);
+  return error == nullptr ? std::string() : error->message;
+}
+
+TEST(Wire, InputRoundTrip) {
+  const TokenStream source = tokens_of(
+      "/// doc\n#[a(b)] pub struct r#S<'a, T: ?Sized> { x: &'a [T; 3], y: ::std::vec::Vec<u8> } "
+      "{ } () [] 'c' b\"x\" r#\"raw\"# 1.5e3f32 \xC3\xA9 => ...");
+  const std::string buffer = wire::encode_input(source);
+  auto decoded = wire::decode(bytes_of(buffer));
+  ASSERT_TRUE(std::holds_alternative<TokenStream>(decoded)) << std::get<wire::DecodeError>(decoded).message;
+  const TokenStream& back = std::get<TokenStream>(decoded);
+  ASSERT_EQ(back.size(), source.size());
+  std::uint32_t handle = 0;
+  std::vector<std::uint32_t> open_handles;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const Token& a = source[i];
+    const Token& b = back[i];
+    EXPECT_EQ(a.kind, b.kind) << i;
+    EXPECT_EQ(source.text(a), back.text(b)) << i;
+    EXPECT_EQ(a.extent, b.extent) << i;
+    if (a.kind == TokenKind::Punct) {
+      EXPECT_EQ(a.spacing, b.spacing) << i;
+    }
+    if (a.kind == TokenKind::Open || a.kind == TokenKind::Close) {
+      EXPECT_EQ(a.delimiter, b.delimiter) << i;
+    }
+    // Every token but a Close gets the next handle; a Close shares its Open's.
+    if (b.kind == TokenKind::Close) {
+      EXPECT_EQ(b.span.handle, open_handles.back()) << i;
+      open_handles.pop_back();
+    } else {
+      EXPECT_EQ(b.span.handle, handle++) << i;
+      if (b.kind == TokenKind::Open) open_handles.push_back(b.span.handle);
+    }
+  }
+  EXPECT_EQ(to_string(back), to_string(source));
+}
+
+TEST(Wire, InputEncodingOfEachRecord) {
+  TokenStream s;
+  s.push_ident("r#type");
+  s.push_punct(':', Spacing::Joint);
+  s.push_literal("a\"b", LiteralForm::StringValue);
+  s.push_literal("2", LiteralForm::UsizeSuffixed);
+  const std::size_t group = s.open_group(Delimiter::Brace);
+  s.close_group(group);
+  const std::string expected =
+      In{}.ident("r#type", 1).punct(':', 1).literal("\"a\\\"b\"").literal("2usize").open(1).close().b;
+  EXPECT_EQ(wire::encode_input(s), expected);
+}
+
+TEST(Wire, OutputNamesCopiedTokensByHandle) {
+  const TokenStream input = std::get<TokenStream>(wire::decode(
+      bytes_of(In{}.ident("S").open(0).ident("x").punct(',').close().b)));  // handles: S 0, ( 1, x 2, `,` 3
+  TokenStream out;
+  out.push_ident("impl");
+  out.append(TokenRange{&input, 0, 1});  // S, copied
+  out.push_ident("r#match");
+  out.push_punct('=', Spacing::Joint);
+  out.push_punct('>');
+  out.push_literal("q\"", LiteralForm::StringValue);
+  out.push_literal("3", LiteralForm::UsizeSuffixed);
+  out.push_literal("0", LiteralForm::Unsuffixed);
+  out.push_literal("1.5f32");
+  const std::size_t g = out.open_group(Delimiter::Bracket);
+  out.append(TokenRange{&input, 1, 5});  // the whole input group: one record
+  out.close_group(g);
+  const std::size_t size = wire::encoded_size(out);
+  std::string encoded(size, '\0');
+  wire::encode(out, reinterpret_cast<std::uint8_t*>(encoded.data()));
+
+  auto u32 = [](std::uint32_t v) {
+    std::string s;
+    for (int k = 0; k < 4; ++k) s += char(v >> (8 * k));
+    return s;
+  };
+  auto text = [&](std::string_view t) { return u32(static_cast<std::uint32_t>(t.size())) + std::string(t); };
+  std::string expected;
+  expected += std::string("\x00\x00", 2) + text("impl");
+  expected += "\x05" + u32(0);
+  expected += std::string("\x00\x01", 2) + text("match");  // the raw flag, the name without `r#`
+  expected += std::string("\x01=\x01", 3) + std::string("\x01>\x00", 3);
+  expected += std::string("\x02\x00", 2) + text("q\"");
+  expected += std::string("\x02\x01", 2) + text("3");
+  expected += std::string("\x02\x02", 2) + text("0");
+  expected += std::string("\x02\x03", 2) + text("1.5f32");
+  expected += std::string("\x03\x02", 2) + u32(0xFFFFFFFF);
+  expected += "\x05" + u32(1);
+  expected += "\x04";
+  EXPECT_EQ(encoded, expected);
+  EXPECT_EQ(size, expected.size());
+  EXPECT_EQ(wire::encoded_size(TokenStream()), 0u);
+}
+
+TEST(Wire, MalformedBuffersAreErrorsNotCrashes) {
+  struct Case {
+    std::string_view name;
+    std::string buffer;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {"unknown tag", In{}.raw("\x09").b, "unknown record"},
+      {"output record in input", In{}.raw(std::string("\x05\x00\x00\x00\x00", 5)).b, "unknown record"},
+      {"close without open", In{}.ident("a").close().b, "unbalanced group"},
+      {"unclosed group", In{}.open(0).open(1).close().b, "unclosed group"},
+      {"truncated flags", In{}.raw(std::string("\x00", 1)).b, "truncated identifier"},
+      {"truncated length", In{}.raw(std::string("\x00\x00\x01\x00", 4)).b, "truncated identifier"},
+      {"text past the end",
+       In{}.raw(std::string("\x00\x00\x05\x00\x00\x00"
+                            "ab",
+                            8))
+           .b,
+       "truncated identifier"},
+      {"huge length", In{}.raw(std::string("\x02\xFF\xFF\xFF\xFF", 5)).b, "truncated literal"},
+      {"truncated punct", In{}.raw("\x01+").b, "truncated punctuation"},
+      {"truncated group", In{}.raw("\x03").b, "invalid group"},
+      {"unknown delimiter", In{}.open(4).close().b, "invalid group"},
+      {"letter as punct", In{}.punct('a').b, "invalid punctuation"},
+      {"nul as punct", In{}.punct('\0').b, "invalid punctuation"},
+      {"unknown spacing", In{}.punct('+', 2).b, "invalid punctuation"},
+      {"empty ident", In{}.ident("").b, "invalid identifier"},
+      {"ident with space", In{}.ident("a b").b, "invalid identifier"},
+      {"ident of digits", In{}.ident("12").b, "invalid identifier"},
+      {"raw underscore", In{}.ident("r#_", 1).b, "invalid identifier"},
+      {"unknown ident flags", In{}.ident("a", 2).b, "invalid identifier"},
+      {"raw flag on a plain name", In{}.ident("a", 1).b, "invalid identifier"},
+      {"raw name without flag", In{}.ident("r#a", 0).b, "invalid identifier"},
+      {"invalid UTF-8 ident", In{}.ident("a\xFF").b, "invalid identifier"},
+      {"overlong UTF-8 ident", In{}.ident("\xC0\xAF").b, "invalid identifier"},
+      {"surrogate in literal", In{}.literal("\"\xED\xA0\x80\"").b, "invalid literal"},
+      {"truncated UTF-8 literal", In{}.literal("\"\xE2\x82").b, "invalid literal"},
+      {"empty literal", In{}.literal("").b, "invalid literal"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode_error(c.buffer), concat("malformed token buffer: ", c.error)) << c.name;
+  }
+  EXPECT_EQ(decode_error(""), "");
+}
+
+TEST(Wire, EveryPrefixAndRandomBytesDecodeOrFail) {
+  const std::string valid = wire::encode_input(tokens_of("#[a(b)] struct S<'a> { x: [u8; 2], y: \"s\" }"));
+  for (std::size_t n = 0; n < valid.size(); ++n) (void)wire::decode(bytes_of(std::string_view(valid).substr(0, n)));
+  // A fixed linear congruential sequence: the same bytes on every run.
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  auto next = [&] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<std::uint8_t>(state >> 56);
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::string buffer = valid;
+    for (int k = 0; k < 1 + round % 4; ++k) buffer[next() % buffer.size()] = static_cast<char>(next() % 8);
+    std::string noise(next() % 64, '\0');
+    for (char& ch : noise) ch = static_cast<char>(next());
+    for (const std::string& b : {buffer, noise}) {
+      auto decoded = wire::decode(bytes_of(b));
+      if (const auto* tokens = std::get_if<TokenStream>(&decoded)) {
+        // What decodes is a well-formed stream.
+        for (std::size_t i = 0; i < tokens->size(); ++i) ASSERT_LE(next_index(*tokens, i), tokens->size());
+        (void)to_string(*tokens);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace talvex::testing
