@@ -25,11 +25,12 @@ TalvexResult expand(std::uint32_t macro_id, std::span<const std::uint8_t> input)
   auto decoded = wire::decode(input);
   if (auto* error = std::get_if<wire::DecodeError>(&decoded)) return message("internal error: " + error->message);
   const Expansion expansion = run_macro(*entry, std::get<TokenStream>(decoded));
-  if (expansion.out_of_memory) return out_of_memory();
+  // The message is built with malloc, which may still succeed.
+  if (expansion.out_of_memory) return message(kOutOfMemoryMessage);
   if (expansion.panic) return message(*expansion.panic);
   const std::size_t size = wire::encoded_size(expansion.output);
   auto* data = static_cast<std::uint8_t*>(std::malloc(size == 0 ? 1 : size));
-  if (data == nullptr) return out_of_memory();
+  if (data == nullptr) return message(kOutOfMemoryMessage);
   wire::encode(expansion.output, data);
   return TalvexResult{data, size, 0};
 }
@@ -40,7 +41,7 @@ extern "C" TalvexResult talvex_expand(uint32_t macro_id, const uint8_t* input, s
   try {
     return expand(macro_id, std::span<const std::uint8_t>(input, input == nullptr ? 0 : size));
   } catch (const std::bad_alloc&) {
-    return out_of_memory();
+    return message(talvex::kOutOfMemoryMessage);
   } catch (...) {
     return message("internal error: unexpected failure in the engine");
   }

@@ -51,7 +51,7 @@ Expansion run_macro(const MacroEntry& entry, const TokenStream& input) noexcept 
     } catch (const MacroPanic& panic) {
       return Expansion{{}, panic.message()};
     } catch (const std::bad_alloc&) {
-      return Expansion{{}, "out of memory while expanding the macro"};
+      return Expansion{{}, std::string(kOutOfMemoryMessage)};
     } catch (const std::exception& e) {
       return Expansion{{}, concat("internal error: ", e.what())};
     } catch (...) {

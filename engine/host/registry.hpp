@@ -30,6 +30,9 @@ struct Expansion {
   bool out_of_memory = false;        // failed, and there was no memory for a message
 };
 
+// The failure message of an invocation that ran out of memory.
+inline constexpr std::string_view kOutOfMemoryMessage = "out of memory while expanding the macro";
+
 // Never throws: a failed invocation, allocation failure included, comes back
 // as its message.
 Expansion run_macro(const MacroEntry& entry, const TokenStream& input) noexcept;

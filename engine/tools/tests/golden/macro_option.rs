@@ -1,0 +1,5 @@
+#[derive(Debug)]
+pub enum Dir {
+    North,
+    South,
+}

@@ -1,0 +1,2 @@
+#[derive(EnumAll)]
+enum Dir { North }

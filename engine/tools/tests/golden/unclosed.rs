@@ -1,0 +1,2 @@
+struct Broken {
+    a: u8,

@@ -1,0 +1,5 @@
+// Text the lexer rejects.
+struct S {
+    a: u8,
+    b: "unterminated,
+}
