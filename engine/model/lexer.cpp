@@ -26,6 +26,12 @@ class Lexer {
 
   LexedSource run() {
     try {
+      // Rust source is UTF-8. Bytes that are not would end up inside
+      // literals and comments, where nothing reads them as characters.
+      if (const std::size_t valid = utf8_valid_prefix(src_); valid < src_.size()) {
+        advance(valid);
+        error_at(valid, "invalid UTF-8");
+      }
       // A shebang line is not part of the token stream; `#!` with a `[`
       // after it, spaced or not, starts an inner attribute instead.
       if (src_.starts_with("#!")) {

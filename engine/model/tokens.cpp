@@ -247,6 +247,17 @@ bool is_plain_ident(std::string_view text) {
 
 }  // namespace
 
+std::size_t utf8_valid_prefix(std::string_view text) {
+  std::size_t i = 0;
+  std::uint32_t cp = 0;
+  while (i < text.size()) {
+    const std::size_t len = decode_utf8(text, i, cp);
+    if (len == 0) break;
+    i += len;
+  }
+  return i;
+}
+
 std::size_t ident_char_length(std::string_view text, std::size_t at, bool first) {
   if (at >= text.size()) return 0;
   const unsigned char c = static_cast<unsigned char>(text[at]);

@@ -151,6 +151,9 @@ inline std::string to_string(const TokenStream& stream) { return to_string(strea
 // raw identifier of the rest).
 bool is_valid_ident(std::string_view text);
 
+// Length in bytes of the longest prefix of text that is valid UTF-8.
+std::size_t utf8_valid_prefix(std::string_view text);
+
 // Length in bytes of the identifier character that starts at `at` (as the
 // first character of an identifier when `first`), or 0 when there is none:
 // not a letter, digit or `_`, outside the text, or not UTF-8.

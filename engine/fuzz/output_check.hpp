@@ -1,0 +1,168 @@
+// Reads an output buffer of talvex_expand the way the Rust bridge does and
+// reports the first thing the bridge would reject: an unknown record, a
+// token the compiler cannot build, unbalanced groups, or a copy that names no
+// input token. Shared by the expand fuzz target and the engine's tests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "model/tokens.hpp"
+#include "model/wire.hpp"
+
+namespace talvex::fuzz {
+
+// Per input span handle, whether it names a group; nothing when the input
+// does not decode.
+inline std::optional<std::vector<bool>> input_handles(std::span<const std::uint8_t> input) {
+  auto decoded = wire::decode(input);
+  const TokenStream* tokens = std::get_if<TokenStream>(&decoded);
+  if (tokens == nullptr) return std::nullopt;
+  std::vector<bool> is_group;
+  for (const Token& t : tokens->tokens()) {
+    if (t.kind == TokenKind::Close) continue;
+    if (t.span.handle != is_group.size()) return std::nullopt;
+    is_group.push_back(t.kind == TokenKind::Open);
+  }
+  return is_group;
+}
+
+namespace detail {
+
+class OutputReader {
+ public:
+  explicit OutputReader(std::span<const std::uint8_t> data) : data_(data) {}
+
+  bool done() const { return pos_ == data_.size(); }
+  std::size_t pos() const { return pos_; }
+
+  bool byte(std::uint8_t& out) {
+    if (pos_ >= data_.size()) return false;
+    out = data_[pos_++];
+    return true;
+  }
+  bool u32(std::uint32_t& out) {
+    if (data_.size() - pos_ < 4) return false;
+    out = 0;
+    for (int k = 0; k < 4; ++k) out |= std::uint32_t(data_[pos_ + k]) << (8 * k);
+    pos_ += 4;
+    return true;
+  }
+  bool text(std::string_view& out) {
+    std::uint32_t size = 0;
+    if (!u32(size) || data_.size() - pos_ < size) return false;
+    out = std::string_view(reinterpret_cast<const char*>(data_.data() + pos_), size);
+    pos_ += size;
+    return true;
+  }
+
+ private:
+  std::span<const std::uint8_t> data_;
+  std::size_t pos_ = 0;
+};
+
+inline bool is_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t len = c < 0x80 ? 1 : c >> 5 == 0x6 ? 2 : c >> 4 == 0xE ? 3 : c >> 3 == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    std::uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if (cc >> 6 != 0x2) return false;
+      cp = cp << 6 | (cc & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+inline bool is_usize(std::string_view s) {
+  if (s.empty() || s.size() > 20) return false;
+  for (const char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return s.size() < 20 || s <= "18446744073709551615";
+}
+
+}  // namespace detail
+
+// The first fault of `output`, or nothing when the bridge accepts it.
+inline std::optional<std::string> check_output(std::span<const std::uint8_t> output,
+                                               const std::vector<bool>& input_is_group) {
+  detail::OutputReader r(output);
+  std::size_t open = 0;
+  while (!r.done()) {
+    const std::string at = " at byte " + std::to_string(r.pos());
+    std::uint8_t tag = 0;
+    r.byte(tag);
+    switch (static_cast<wire::Tag>(tag)) {
+      case wire::Tag::Ident: {
+        std::uint8_t raw = 0;
+        std::string_view text;
+        if (!r.byte(raw) || !r.text(text)) return "truncated identifier" + at;
+        if (raw > 1) return "unknown identifier flags" + at;
+        if (!detail::is_utf8(text)) return "identifier not UTF-8" + at;
+        const std::string full = (raw ? "r#" : "") + std::string(text);
+        if (!is_valid_ident(full) || (!raw && text.starts_with("r#"))) return "invalid identifier `" + full + "`" + at;
+        break;
+      }
+      case wire::Tag::Punct: {
+        std::uint8_t ch = 0, spacing = 0;
+        if (!r.byte(ch) || !r.byte(spacing)) return "truncated punctuation" + at;
+        if (ch == 0 ||
+            std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(static_cast<char>(ch)) == std::string_view::npos) {
+          return "invalid punctuation" + at;
+        }
+        if (spacing > 1) return "unknown spacing" + at;
+        break;
+      }
+      case wire::Tag::Literal: {
+        std::uint8_t form = 0;
+        std::string_view text;
+        if (!r.byte(form) || !r.text(text)) return "truncated literal" + at;
+        if (!detail::is_utf8(text)) return "literal not UTF-8" + at;
+        if (form > 3) return "unknown literal form" + at;
+        if ((form == 1 || form == 2) && !detail::is_usize(text)) return "count is not a usize" + at;
+        if (form == 3 && text.empty()) return "empty source literal" + at;
+        break;
+      }
+      case wire::Tag::Open: {
+        std::uint8_t delimiter = 0;
+        std::uint32_t span = 0;
+        if (!r.byte(delimiter) || !r.u32(span)) return "truncated group" + at;
+        if (delimiter > 3) return "unknown delimiter" + at;
+        if (span != Span::kCallSite && (span >= input_is_group.size() || !input_is_group[span])) {
+          return "group span " + std::to_string(span) + " names no input group" + at;
+        }
+        ++open;
+        break;
+      }
+      case wire::Tag::Close:
+        if (open == 0) return "close without open" + at;
+        --open;
+        break;
+      case wire::Tag::Copied: {
+        std::uint32_t handle = 0;
+        if (!r.u32(handle)) return "truncated copy" + at;
+        if (handle >= input_is_group.size()) {
+          return "copy of handle " + std::to_string(handle) + ", the input has " +
+                 std::to_string(input_is_group.size()) + at;
+        }
+        break;
+      }
+      default: return "unknown record tag " + std::to_string(tag) + at;
+    }
+  }
+  if (open != 0) return std::to_string(open) + " group(s) left open";
+  return std::nullopt;
+}
+
+}  // namespace talvex::fuzz
