@@ -654,7 +654,11 @@ mod tests {
                     .close(),
                 "{() [<struct>]}",
             ),
-            ("a copied group is the original", Out::default().copied(2), "S-body"),
+            (
+                "a copied group is the original",
+                Out::default().copied(2),
+                "S-body",
+            ),
             (
                 "a group lends its span",
                 Out::default().open(1, 2).copied(3).close(),

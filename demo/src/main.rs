@@ -27,6 +27,9 @@ enum Sample {
 }
 
 impl Sample {
+    // The arm is the same for every variant, so for `Large` it converts a
+    // `u64` into itself.
+    #[allow(clippy::useless_conversion)]
     fn widened(&self) -> u64 {
         match_each_variant!(*self, n => u64::from(n))
     }

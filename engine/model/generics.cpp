@@ -3,7 +3,9 @@
 namespace talvex {
 namespace {
 
-bool ends_with_punct(const TokenStream& tokens, char ch) { return !tokens.empty() && is_punct(tokens, tokens.size() - 1, ch); }
+bool ends_with_punct(const TokenStream& tokens, char ch) {
+  return !tokens.empty() && is_punct(tokens, tokens.size() - 1, ch);
+}
 
 bool is_lifetime(const GenericParam& p) { return p.kind == GenericParamKind::Lifetime; }
 

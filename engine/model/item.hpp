@@ -26,9 +26,7 @@ struct AttributeDecl {
   TokenRange arguments;  // inside the list's delimiters, or the value after `=`
 
   // The single-identifier test used for every attribute lookup.
-  bool is(std::string_view name) const {
-    return !leading_colon && path.size() == 1 && path.front().text == name;
-  }
+  bool is(std::string_view name) const { return !leading_colon && path.size() == 1 && path.front().text == name; }
 };
 
 enum class TypeForm : std::uint8_t {
@@ -93,7 +91,7 @@ struct GenericParam {
   TokenRange const_keyword;
   TokenRange const_type;
   TokenRange default_value;  // never rendered
-  TokenStream comma;  // the comma that follows the parameter, if any
+  TokenStream comma;         // the comma that follows the parameter, if any
 };
 
 struct WherePredicate {

@@ -374,8 +374,8 @@ class Lexer {
     if (radix) {
       const bool hex = peek(1) == 'x';
       advance(2);
-      while (!at_end() && (is_ascii_digit(peek()) || peek() == '_' ||
-                           (hex && ((peek() | 0x20) >= 'a' && (peek() | 0x20) <= 'f')))) {
+      while (!at_end() &&
+             (is_ascii_digit(peek()) || peek() == '_' || (hex && ((peek() | 0x20) >= 'a' && (peek() | 0x20) <= 'f')))) {
         advance();
       }
       return finish_literal(start);

@@ -13,9 +13,7 @@ struct NestedOption {
   TokenRange path;  // `a`, `::a` or `a::b`
 
   // The option's path is exactly the identifier `name`.
-  bool is(std::string_view name) const {
-    return path.size() == 1 && path.stream->text(path.begin) == name;
-  }
+  bool is(std::string_view name) const { return path.size() == 1 && path.stream->text(path.begin) == name; }
   Span span() const { return (*path.stream)[path.begin].span; }
 };
 

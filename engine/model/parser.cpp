@@ -73,9 +73,7 @@ class Cursor {
     const Token* t = peek(ahead);
     return t && t->kind == TokenKind::Literal;
   }
-  bool lifetime(std::size_t ahead = 0) const {
-    return joint_punct('\'', ahead) && any_ident(ahead + 1);
-  }
+  bool lifetime(std::size_t ahead = 0) const { return joint_punct('\'', ahead) && any_ident(ahead + 1); }
 
   void bump(std::size_t n = 1) {
     for (std::size_t k = 0; k < n && pos_ < end_; ++k) pos_ = next_index(s_, pos_);
@@ -188,8 +186,8 @@ class Parser {
     const std::size_t before = c.pos();
     item.fields = struct_body(c, item.generics);
     if (item.fields.kind != FieldsKind::Named && c.pos() > before) {
-      item.semicolon = TokenRange{&tokens_, static_cast<std::uint32_t>(c.pos() - 1),
-                                  static_cast<std::uint32_t>(c.pos())};
+      item.semicolon =
+          TokenRange{&tokens_, static_cast<std::uint32_t>(c.pos() - 1), static_cast<std::uint32_t>(c.pos())};
     }
     expect_end(c);
     return item;
@@ -233,8 +231,8 @@ class Parser {
       attr.args = AttrArgs::List;
       attr.list_delimiter = t->delimiter;
       const Cursor args = body.inside();
-      attr.arguments = TokenRange{&tokens_, static_cast<std::uint32_t>(args.pos()),
-                                  static_cast<std::uint32_t>(args.end())};
+      attr.arguments =
+          TokenRange{&tokens_, static_cast<std::uint32_t>(args.pos()), static_cast<std::uint32_t>(args.end())};
       body.bump();
       expect_end(body);
     } else if (body.punct('=')) {
@@ -308,8 +306,8 @@ class Parser {
     while (!c.punct('>')) {
       GenericParam p = generic_param(c);
       if (c.punct(',')) {
-        p.comma = copy_of(TokenRange{&tokens_, static_cast<std::uint32_t>(c.pos()),
-                                     static_cast<std::uint32_t>(c.pos() + 1)});
+        p.comma =
+            copy_of(TokenRange{&tokens_, static_cast<std::uint32_t>(c.pos()), static_cast<std::uint32_t>(c.pos() + 1)});
         c.bump();
         g.params.push_back(std::move(p));
         continue;
@@ -653,8 +651,8 @@ class Parser {
         c.error("expected type, found keyword `" + std::string(c.text()) + "`");
       }
       const std::size_t first = path(c, PathStyle::Type);
-      if (c.punct('!') && (c.group(Delimiter::Parenthesis, 1) || c.group(Delimiter::Bracket, 1) ||
-                           c.group(Delimiter::Brace, 1))) {
+      if (c.punct('!') &&
+          (c.group(Delimiter::Parenthesis, 1) || c.group(Delimiter::Bracket, 1) || c.group(Delimiter::Brace, 1))) {
         c.bump(2);
         return TypeForm::Macro;
       }
@@ -685,9 +683,10 @@ class Parser {
   }
 
   static bool is_reserved(std::string_view t) {
-    for (const std::string_view k : {"as", "break", "const", "continue", "else", "enum", "false", "if", "in", "let",
-                                     "loop", "match", "mod", "move", "mut", "pub", "ref", "return", "static",
-                                     "struct", "trait", "true", "type", "unsafe", "use", "where", "while"}) {
+    for (const std::string_view k :
+         {"as",     "break",  "const", "continue", "else", "enum",   "false", "if",    "in",
+          "let",    "loop",   "match", "mod",      "move", "mut",    "pub",   "ref",   "return",
+          "static", "struct", "trait", "true",     "type", "unsafe", "use",   "where", "while"}) {
       if (t == k) return true;
     }
     return false;

@@ -41,9 +41,9 @@ class Arg {
  public:
   template <class T>
   Arg(std::string_view name, const T& value)
-      : name_(name), value_(&value), emit_([](TokenStream& out, const void* p, std::size_t) {
-          to_tokens(out, *static_cast<const T*>(p));
-        }) {}
+      : name_(name),
+        value_(&value),
+        emit_([](TokenStream& out, const void* p, std::size_t) { to_tokens(out, *static_cast<const T*>(p)); }) {}
 
   template <class T>
   Arg(std::string_view name, const std::vector<T>& values)

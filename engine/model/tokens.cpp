@@ -76,9 +76,7 @@ bool is_punct(const TokenStream& stream, std::size_t i, char ch) {
   return i < stream.size() && stream[i].kind == TokenKind::Punct && stream.text(i)[0] == ch;
 }
 
-Ident ident_at(const TokenStream& stream, std::size_t i) {
-  return Ident{std::string(stream.text(i)), stream[i].span};
-}
+Ident ident_at(const TokenStream& stream, std::size_t i) { return Ident{std::string(stream.text(i)), stream[i].span}; }
 
 std::string escape_string_contents(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";

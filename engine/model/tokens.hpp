@@ -38,8 +38,8 @@ struct Token {
   std::uint32_t extent = 0;  // Open: distance to its Close
   Span span;
   TokenKind kind = TokenKind::Punct;
-  Spacing spacing = Spacing::Alone;        // Punct
-  Delimiter delimiter = Delimiter::None;   // Open and Close
+  Spacing spacing = Spacing::Alone;       // Punct
+  Delimiter delimiter = Delimiter::None;  // Open and Close
   LiteralForm literal_form = LiteralForm::Written;
 };
 
@@ -79,9 +79,7 @@ struct Literal {
   Span span;
 
   static Literal string(std::string_view value) { return {std::string(value), LiteralForm::StringValue, {}}; }
-  static Literal usize_suffixed(std::size_t value) {
-    return {std::to_string(value), LiteralForm::UsizeSuffixed, {}};
-  }
+  static Literal usize_suffixed(std::size_t value) { return {std::to_string(value), LiteralForm::UsizeSuffixed, {}}; }
   static Literal unsuffixed(std::size_t value) { return {std::to_string(value), LiteralForm::Unsuffixed, {}}; }
 };
 

@@ -20,20 +20,22 @@ config_struct! {
 }
 
 macro_rules! fieldless_enum {
-    ($vis:vis enum $name:ident { $($variant:ident = $value:expr),* }) => {
+    ($vis:vis enum $name:ident { $($variant:ident = $value:expr),* $(,)? }) => {
         #[derive(Debug, PartialEq, Clone, Copy, EnumDisplay, EnumFromStr, EnumAll)]
         $vis enum $name { $($variant = $value),* }
     };
 }
 
-fieldless_enum!(pub enum Level { Low = 1 + 1, High = 2 * 3 });
+fieldless_enum!(
+    pub enum Level {
+        Low = 1 + 1,
+        High = 2 * 3,
+    }
+);
 
 #[test]
 fn derives_read_items_written_by_macros() {
-    let limits = Limits {
-        low: 1,
-        high: 9,
-    };
+    let limits = Limits { low: 1, high: 9 };
     assert_eq!(format!("{limits}"), "\n  low: 1\n  high: 9");
     assert_eq!(limits.partial_clone(), limits);
     assert_eq!(Level::ALL, [Level::Low, Level::High]);
@@ -56,7 +58,10 @@ macro_rules! lenient_struct {
     };
 }
 
-lenient_struct!(Window { width: u32 = 2 + 3, scale: f64 = 1.5 });
+lenient_struct!(Window {
+    width: u32 = 2 + 3,
+    scale: f64 = 1.5
+});
 
 #[test]
 fn the_rewritten_struct_keeps_interpolated_types_and_defaults() {
