@@ -114,8 +114,6 @@ std::string literal_source(std::string_view text, LiteralForm form) {
   return std::string(text);
 }
 
-namespace {
-
 char open_char(Delimiter d) {
   switch (d) {
     case Delimiter::Parenthesis: return '(';
@@ -135,8 +133,6 @@ char close_char(Delimiter d) {
   }
   return 0;
 }
-
-}  // namespace
 
 std::string to_string(TokenRange range) {
   std::string out;

@@ -134,6 +134,10 @@ inline std::size_t next_index(const TokenStream& stream, std::size_t i) {
   return t.kind == TokenKind::Open ? i + t.extent + 1 : i + 1;
 }
 
+// The characters that open and close a group; 0 for an invisible group.
+char open_char(Delimiter d);
+char close_char(Delimiter d);
+
 // Rust source text of a literal token: quotes and escapes for string values,
 // the suffix for counts.
 std::string literal_source(std::string_view text, LiteralForm form);

@@ -11,26 +11,6 @@ namespace {
 
 constexpr std::string_view kIndent = "    ";
 
-char open_char(Delimiter d) {
-  switch (d) {
-    case Delimiter::Parenthesis: return '(';
-    case Delimiter::Brace: return '{';
-    case Delimiter::Bracket: return '[';
-    case Delimiter::None: break;
-  }
-  return 0;
-}
-
-char close_char(Delimiter d) {
-  switch (d) {
-    case Delimiter::Parenthesis: return ')';
-    case Delimiter::Brace: return '}';
-    case Delimiter::Bracket: return ']';
-    case Delimiter::None: break;
-  }
-  return 0;
-}
-
 bool is_visible(const Token& t) {
   return (t.kind != TokenKind::Open && t.kind != TokenKind::Close) || t.delimiter != Delimiter::None;
 }
