@@ -20,9 +20,38 @@ constexpr std::array<std::string_view, 23> kOperators = {
     "||",  "+=",  "-=",  "*=",  "/=", "%=", "^=", "&=", "|=", "<<", ">>"};
 constexpr std::string_view kDotDot = "..";
 
+// The value of a plain "..." literal with simple escapes, so that template
+// strings reach the host as values rather than source text.
+std::optional<std::string> simple_string_value(std::string_view text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
+  std::string value;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] != '\\') {
+      value += text[i];
+      continue;
+    }
+    switch (++i < text.size() - 1 ? text[i] : '\0') {
+      case 'n': value += '\n'; break;
+      case 't': value += '\t'; break;
+      case 'r': value += '\r'; break;
+      case '0': value += '\0'; break;
+      case '\\': value += '\\'; break;
+      case '"': value += '"'; break;
+      case '\'': value += '\''; break;
+      default: return std::nullopt;
+    }
+  }
+  return value;
+}
+
 class Lexer {
  public:
-  Lexer(std::string_view src, SpacingRule spacing) : src_(src), spacing_(spacing) {}
+  // A template's tokens all get the call site, so no location is recorded,
+  // and its plain strings become values the host builds without parsing.
+  enum class Output : std::uint8_t { Source, Template };
+
+  Lexer(std::string_view src, SpacingRule spacing, Output output = Output::Source)
+      : src_(src), spacing_(spacing), template_(output == Output::Template) {}
 
   LexedSource run() {
     try {
@@ -101,6 +130,7 @@ class Lexer {
   }
 
   Span span_at(std::size_t offset) {
+    if (template_) return Span::call_site();
     out_.locations.push_back(location_of(offset));
     return Span{static_cast<std::uint32_t>(out_.locations.size() - 1)};
   }
@@ -402,7 +432,11 @@ class Lexer {
   // A suffix may follow any literal: 5usize, 1.0f32, "x"suffix.
   void finish_literal(std::size_t start) {
     if (ident_char(pos_, true) > 0) advance(ident_end(pos_) - pos_);
-    out_.tokens.push_literal(src_.substr(start, pos_ - start), LiteralForm::Written, span_at(start));
+    const std::string_view text = src_.substr(start, pos_ - start);
+    if (template_) {
+      if (auto value = simple_string_value(text)) return out_.tokens.push_literal(*value, LiteralForm::StringValue);
+    }
+    out_.tokens.push_literal(text, LiteralForm::Written, span_at(start));
   }
 
   // ---- punctuation -------------------------------------------------------
@@ -442,6 +476,7 @@ class Lexer {
 
   std::string_view src_;
   SpacingRule spacing_;
+  bool template_;
   LexedSource out_;
   std::vector<OpenGroup> open_;
   std::size_t pos_ = 0;
@@ -457,64 +492,13 @@ class Lexer {
 
 LexedSource lex(std::string_view source, SpacingRule spacing) { return Lexer(source, spacing).run(); }
 
-namespace {
-
-// The value of a plain "..." literal with simple escapes, so that template
-// strings reach the host as values rather than source text.
-std::optional<std::string> simple_string_value(std::string_view text) {
-  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
-  std::string value;
-  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-    if (text[i] != '\\') {
-      value += text[i];
-      continue;
-    }
-    switch (++i < text.size() - 1 ? text[i] : '\0') {
-      case 'n': value += '\n'; break;
-      case 't': value += '\t'; break;
-      case 'r': value += '\r'; break;
-      case '0': value += '\0'; break;
-      case '\\': value += '\\'; break;
-      case '"': value += '"'; break;
-      case '\'': value += '\''; break;
-      default: return std::nullopt;
-    }
-  }
-  return value;
-}
-
-}  // namespace
-
 TokenStream lex_template(std::string_view source) {
-  LexedSource lexed = lex(source, SpacingRule::Operators);
+  LexedSource lexed = Lexer(source, SpacingRule::Operators, Lexer::Output::Template).run();
   if (lexed.error) {
     fail(concat("malformed template at ", std::to_string(lexed.error->at.line), ":",
                 std::to_string(lexed.error->at.column), ": ", lexed.error->message));
   }
-  const TokenStream& lexed_tokens = lexed.tokens;
-  TokenStream out;
-  std::vector<std::size_t> opens;
-  out.reserve(lexed_tokens.size(), source.size());
-  for (std::size_t i = 0; i < lexed_tokens.size(); ++i) {
-    const Token& t = lexed_tokens[i];
-    switch (t.kind) {
-      case TokenKind::Ident: out.push_ident(lexed_tokens.text(t)); break;
-      case TokenKind::Punct: out.push_punct(lexed_tokens.text(t)[0], t.spacing); break;
-      case TokenKind::Literal:
-        if (auto value = simple_string_value(lexed_tokens.text(t))) {
-          out.push_literal(*value, LiteralForm::StringValue);
-        } else {
-          out.push_literal(lexed_tokens.text(t));
-        }
-        break;
-      case TokenKind::Open: opens.push_back(out.open_group(t.delimiter)); break;
-      case TokenKind::Close:
-        out.close_group(opens.back());
-        opens.pop_back();
-        break;
-    }
-  }
-  return out;
+  return std::move(lexed.tokens);
 }
 
 }  // namespace talvex
