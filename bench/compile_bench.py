@@ -1,0 +1,269 @@
+"""Compile-time benchmark through the real compiler, and the clean-build cost.
+
+    python3 bench/compile_bench.py compile [--reps N] [--passes-reps N] [--small]
+    python3 bench/compile_bench.py build [--reps N] [--jobs J ...]
+
+Results go to build/bench/compile.json and build/bench/build.json, which
+bench/report.py turns into the report. Nothing here judges a figure.
+
+The library is measured from a snapshot taken at the start of a run, so that
+edits made to the working tree while the benchmark runs cannot trigger a
+rebuild of the engine in the middle of the measurements.
+"""
+
+import argparse
+import json
+import os
+import re
+import resource
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+# No __pycache__ beside the sources in the repository.
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import crates  # noqa: E402
+
+REPO = Path(__file__).resolve().parent.parent
+OUT = REPO / "build" / "bench"
+SNAPSHOT = OUT / "snapshot"
+FLOOR = REPO / "bench" / "floor"
+
+
+def log(message: str) -> None:
+    print(message, file=sys.stderr, flush=True)
+
+
+def take_snapshot() -> Path:
+    """Copies what building the library reads; returns the snapshot's root."""
+    if SNAPSHOT.exists():
+        shutil.rmtree(SNAPSHOT)
+    SNAPSHOT.mkdir(parents=True)
+    shutil.copy2(REPO / "build.rs", SNAPSHOT / "build.rs")
+    shutil.copytree(REPO / "src", SNAPSHOT / "src")
+    shutil.copytree(
+        REPO / "engine", SNAPSHOT / "engine", ignore=shutil.ignore_patterns("tests", "bench", "tools", "fuzz")
+    )
+    shutil.copytree(REPO / "tests" / "talvex_common", SNAPSHOT / "tests" / "talvex_common")
+    manifest = (REPO / "Cargo.toml").read_text()
+    # Only the package itself: no dev-dependencies, no workspace members.
+    kept, skipping = [], False
+    for line in manifest.splitlines():
+        if line.startswith("["):
+            skipping = line.strip() in ("[dev-dependencies]", "[workspace]")
+        if not skipping:
+            kept.append(line)
+    (SNAPSHOT / "Cargo.toml").write_text("\n".join(kept).rstrip() + "\n\n[workspace]\n")
+    return SNAPSHOT
+
+
+# Each check starts from nothing: with incremental compilation a re-check
+# would reuse the type checking of generated code that did not change, and
+# measure the incremental cache more than the macros.
+BASE_ENV = {"CARGO_INCREMENTAL": "0"}
+
+
+def run(command, cwd, env=None):
+    """Runs a command; returns (wall seconds, cpu seconds of it and its children, completed process)."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.perf_counter()
+    done = subprocess.run(
+        command,
+        cwd=cwd,
+        env={**os.environ, **BASE_ENV, **(env or {})},
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+    )
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return wall, cpu, done
+
+
+def touch(directory: Path) -> None:
+    os.utime(directory / "src" / "lib.rs")
+
+
+PASS_LINE = re.compile(r"time:\s+([0-9.]+);.*\s(\S+)\s*$")
+
+
+def expand_seconds(stderr: str):
+    for line in stderr.splitlines():
+        match = PASS_LINE.search(line)
+        if match and match.group(2) == "expand_crate":
+            return float(match.group(1))
+    return None
+
+
+def compile_bench(args) -> None:
+    talvex = take_snapshot()
+    root = OUT / "crates"
+    check_target = OUT / "target" / "check"
+    passes_target = OUT / "target" / "passes"
+    if args.small:
+        job_list = crates.jobs(enum_count=50, struct_count=50, dispatch_count=10, serde_count=10)
+    else:
+        job_list = crates.jobs()
+    entries = []
+    for job in job_list:
+        for crate in job.crates:
+            entries.append((job, crate, crates.write_crate(crate, root, talvex, FLOOR)))
+
+    check = ["cargo", "check", "--quiet", "--offline"]
+    # Fetches and builds every dependency once; a crate that fails to check is reported, not timed.
+    failed = {}
+    for job, crate, directory in entries:
+        log(f"prebuild {crate.name}")
+        for target, extra_env, command in (
+            (check_target, {}, ["cargo", "check", "--quiet"]),
+            (passes_target, {"RUSTC_BOOTSTRAP": "1"}, ["cargo", "check", "--quiet"]),
+        ):
+            _, _, done = run(command, directory, {"CARGO_TARGET_DIR": str(target), **extra_env})
+            if done.returncode != 0:
+                failed[crate.name] = done.stderr[-4000:]
+                log(done.stderr[-4000:])
+                break
+    timed = [entry for entry in entries if entry[1].name not in failed]
+
+    results = {c.name: {"wall": [], "cpu": [], "expand": []} for _, c, _ in timed}
+    # Interleaved rounds, the order turned each round, so a slow spell of the machine falls on all crates alike.
+    for rep in range(args.reps):
+        order = timed[rep % len(timed):] + timed[: rep % len(timed)]
+        for job, crate, directory in order:
+            touch(directory)
+            wall, cpu, done = run(check, directory, {"CARGO_TARGET_DIR": str(check_target)})
+            if done.returncode != 0:
+                raise SystemExit(f"{crate.name}: cargo check failed\n{done.stderr}")
+            results[crate.name]["wall"].append(wall)
+            results[crate.name]["cpu"].append(cpu)
+        log(f"round {rep + 1}/{args.reps} done")
+    passes = ["cargo", "rustc", "--profile", "check", "--quiet", "--offline", "--", "-Z", "time-passes"]
+    for rep in range(args.passes_reps):
+        for job, crate, directory in timed:
+            touch(directory)
+            _, _, done = run(passes, directory, {"CARGO_TARGET_DIR": str(passes_target), "RUSTC_BOOTSTRAP": "1"})
+            seconds = expand_seconds(done.stderr)
+            if seconds is None:
+                raise SystemExit(f"{crate.name}: no expand_crate line in\n{done.stderr[-3000:]}")
+            results[crate.name]["expand"].append(seconds)
+        log(f"time-passes round {rep + 1}/{args.passes_reps} done")
+
+    report = {
+        "rustc": subprocess.run(["rustc", "--version"], capture_output=True, text=True).stdout.strip(),
+        "reps": args.reps,
+        "passes_reps": args.passes_reps,
+        "failed": failed,
+        "jobs": [],
+    }
+    for job in job_list:
+        rows = []
+        for crate in job.crates:
+            if crate.name in failed:
+                continue
+            r = results[crate.name]
+            rows.append(
+                {
+                    "label": crate.label,
+                    "kind": crate.kind,
+                    "crate": crate.name,
+                    "wall": r["wall"],
+                    "cpu": r["cpu"],
+                    "expand": r["expand"],
+                    "wall_median": statistics.median(r["wall"]),
+                    "cpu_median": statistics.median(r["cpu"]),
+                    "expand_median": statistics.median(r["expand"]) if r["expand"] else None,
+                }
+            )
+        report["jobs"].append({"name": job.name, "title": job.title, "items": job.items, "rows": rows})
+    (OUT / "compile.json").write_text(json.dumps(report, indent=1))
+    log(f"wrote {OUT / 'compile.json'}")
+
+
+def build_bench(args) -> None:
+    talvex = take_snapshot()
+    stack = OUT / "crates" / "bench_syn_stack"
+    (stack / "src").mkdir(parents=True, exist_ok=True)
+    crates.write_if_changed(
+        stack / "Cargo.toml",
+        "[package]\n"
+        'name = "bench_syn_stack"\nversion = "0.0.0"\nedition = "2021"\npublish = false\n\n'
+        "[lib]\nproc-macro = true\n\n"
+        "[dependencies]\n"
+        'proc-macro2 = "1"\nquote = "1"\nsyn = { version = "2", features = ["full"] }\n\n'
+        "# Generated; stands alone.\n[workspace]\n",
+    )
+    crates.write_if_changed(
+        stack / "src" / "lib.rs",
+        "//! The smallest derive on the usual stack: parse the item, quote nothing.\n"
+        "use proc_macro::TokenStream;\n\n"
+        "#[proc_macro_derive(Nothing)]\n"
+        "pub fn nothing(input: TokenStream) -> TokenStream {\n"
+        "    let item = syn::parse_macro_input!(input as syn::DeriveInput);\n"
+        "    let name = &item.ident;\n"
+        "    let _ = quote::quote!(impl #name {});\n"
+        "    TokenStream::new()\n"
+        "}\n",
+    )
+    # Sources first, so that no measured run downloads anything.
+    subprocess.run(["cargo", "fetch", "--quiet"], cwd=stack, check=True)
+    subprocess.run(["cargo", "fetch", "--quiet"], cwd=talvex, check=True)
+    commands = {
+        "talvex": (talvex, ["cargo", "build", "--quiet", "--offline", "-p", "talvex_proc_macros"]),
+        "syn+quote+proc-macro2": (stack, ["cargo", "build", "--quiet", "--offline"]),
+    }
+    report = {"reps": args.reps, "rows": []}
+    for jobs in args.jobs:
+        for profile in ("debug", "release"):
+            times = {name: {"wall": [], "cpu": []} for name in commands}
+            for rep in range(args.reps):
+                for name, (directory, command) in commands.items():
+                    target = OUT / "target" / f"clean-{name.replace('+', '_')}"
+                    if target.exists():
+                        shutil.rmtree(target)
+                    full = command + (["--release"] if profile == "release" else [])
+                    if jobs:
+                        full += ["-j", str(jobs)]
+                    wall, cpu, done = run(full, directory, {"CARGO_TARGET_DIR": str(target)})
+                    if done.returncode != 0:
+                        raise SystemExit(f"{name}: build failed\n{done.stderr}")
+                    times[name]["wall"].append(wall)
+                    times[name]["cpu"].append(cpu)
+                log(f"build {profile} -j {jobs or 'default'}: round {rep + 1}/{args.reps}")
+            for name, t in times.items():
+                report["rows"].append(
+                    {
+                        "what": name,
+                        "profile": profile,
+                        "jobs": jobs or os.cpu_count(),
+                        "wall": t["wall"],
+                        "cpu": t["cpu"],
+                        "wall_median": statistics.median(t["wall"]),
+                        "cpu_median": statistics.median(t["cpu"]),
+                    }
+                )
+    (OUT / "build.json").write_text(json.dumps(report, indent=1))
+    log(f"wrote {OUT / 'build.json'}")
+
+
+def main() -> None:
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = parser.add_subparsers(dest="command", required=True)
+    c = sub.add_parser("compile")
+    c.add_argument("--reps", type=int, default=5)
+    c.add_argument("--passes-reps", type=int, default=3)
+    c.add_argument("--small", action="store_true", help="50 items per crate, for a quick look")
+    b = sub.add_parser("build")
+    b.add_argument("--reps", type=int, default=3)
+    b.add_argument("--jobs", type=int, nargs="*", default=[0, 2], help="0: cargo's default")
+    args = parser.parse_args()
+    OUT.mkdir(parents=True, exist_ok=True)
+    {"compile": compile_bench, "build": build_bench}[args.command](args)
+
+
+if __name__ == "__main__":
+    main()

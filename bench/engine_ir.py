@@ -1,0 +1,72 @@
+"""Instructions per expansion of each engine benchmark case, counted by
+callgrind inside talvex_expand only: a repeatable measure of how the cost
+grows with the input, untouched by the machine's noise.
+
+    python3 bench/engine_ir.py BENCH_BINARY [--timeout SECONDS]
+
+Runs every case at every size in parallel, one process per core, and writes
+build/bench/engine_ir.json. A run that outlasts the timeout is recorded as
+such: a quadratic case at its largest size can take many minutes under
+callgrind.
+"""
+
+import argparse
+import concurrent.futures
+import json
+import os
+import re
+import subprocess
+import tempfile
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parent.parent
+OUT = REPO / "build" / "bench"
+
+
+def cases(binary: str):
+    """(case, size) pairs, read from the binary's own list."""
+    listed = subprocess.run([binary, "--benchmark_list_tests=true"], capture_output=True, text=True, check=True)
+    for line in listed.stdout.split():
+        case, _, size = line.rpartition("/")
+        yield case, int(size)
+
+
+def count(binary: str, case: str, size: int, timeout: float):
+    with tempfile.TemporaryDirectory() as tmp:
+        out = Path(tmp) / "callgrind.out"
+        try:
+            subprocess.run(
+                [
+                    "valgrind",
+                    "--tool=callgrind",
+                    "--toggle-collect=talvex_expand",
+                    f"--callgrind-out-file={out}",
+                    binary,
+                    f"--profile={case}/{size}/1",
+                ],
+                capture_output=True,
+                text=True,
+                timeout=timeout,
+                check=True,
+            )
+        except subprocess.TimeoutExpired:
+            return {"case": case, "size": size, "ir": None, "note": f"over {timeout:.0f} s under callgrind"}
+        match = re.search(r"^summary:\s+(\d+)", out.read_text(), re.MULTILINE)
+        return {"case": case, "size": size, "ir": int(match.group(1)) if match else None}
+
+
+def main() -> None:
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("binary")
+    parser.add_argument("--timeout", type=float, default=600)
+    args = parser.parse_args()
+    todo = list(cases(args.binary))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        rows = list(pool.map(lambda c: count(args.binary, c[0], c[1], args.timeout), todo))
+    OUT.mkdir(parents=True, exist_ok=True)
+    (OUT / "engine_ir.json").write_text(json.dumps(rows, indent=1))
+    print(f"wrote {OUT / 'engine_ir.json'}")
+
+
+if __name__ == "__main__":
+    main()

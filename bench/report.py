@@ -1,0 +1,248 @@
+"""Writes bench/REPORT.md from the results under build/bench/.
+
+    python3 bench/report.py [--out bench/REPORT.md]
+
+Reads engine.json (Google Benchmark), engine_ir.json (callgrind),
+compile.json and build.json, whichever exist, and states each figure with
+the machine it was measured on. The targets are stated beside the figures;
+nothing here fails on a figure.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import subprocess
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parent.parent
+OUT = REPO / "build" / "bench"
+
+
+def load(name):
+    path = OUT / name
+    return json.loads(path.read_text()) if path.exists() else None
+
+
+def first_line(command):
+    try:
+        return subprocess.run(command, capture_output=True, text=True).stdout.splitlines()[0].strip()
+    except (OSError, IndexError):
+        return "unknown"
+
+
+def cpu_model():
+    try:
+        for line in Path("/proc/cpuinfo").read_text().splitlines():
+            if line.startswith("model name"):
+                return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.processor() or "unknown"
+
+
+def fmt_time(seconds):
+    if seconds is None:
+        return "–"
+    if seconds < 0:
+        return "−" + fmt_time(-seconds)
+    if seconds >= 1:
+        return f"{seconds:.2f} s"
+    if seconds >= 1e-3:
+        return f"{three_digits(seconds * 1e3)} ms"
+    return f"{three_digits(seconds * 1e6)} µs"
+
+
+def three_digits(value):
+    return f"{value:.0f}" if value >= 100 else f"{value:.1f}" if value >= 10 else f"{value:.2f}"
+
+
+def fmt_bytes(n):
+    if n >= 1 << 20:
+        return f"{n / (1 << 20):.1f} MiB"
+    if n >= 1 << 10:
+        return f"{n / (1 << 10):.1f} KiB"
+    return f"{n:.0f} B"
+
+
+def split_name(run_name):
+    case, _, size = run_name.rpartition("/")
+    return case, int(size)
+
+
+def engine_section(engine, ir):
+    lines = ["## 1. Engine: one expansion through `talvex_expand`", ""]
+    lines += [
+        "Each macro on generated input of growing size, driven through the C entry the bridge calls, with the "
+        "buffer `wire::encode_input` makes. Time is the median of the repetitions; *growth* is how much the time "
+        "grew against the size before it, per 10x of tokens (10x at most is linear). *Ir growth* is the same for "
+        "the instructions callgrind counts inside `talvex_expand` (repeatable). Peak heap is every byte malloc'd "
+        "during one expansion, the returned buffer included; *heap / wire* divides it by the size of the input on "
+        "the bridge (target: at most 10).",
+        "",
+        "| case | size | tokens | wire bytes | time | ns / token | growth per 10x | Ir / token | Ir growth per 10x "
+        "| peak heap | heap / wire | allocations / token |",
+        "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|",
+    ]
+    ir_by = {(r["case"], r["size"]): r for r in (ir or [])}
+    rows = {}
+    errors = {}
+    for b in engine["benchmarks"]:
+        if b.get("error_occurred"):
+            errors[split_name(b["run_name"])] = b.get("error_message", "")
+            continue
+        if b.get("aggregate_name", "median") != "median":
+            continue
+        rows[split_name(b["run_name"])] = b
+    order = []
+    for key in list(rows) + list(errors):
+        if key[0] not in order:
+            order.append(key[0])
+    for case in order:
+        sizes = sorted({k[1] for k in list(rows) + list(errors) if k[0] == case})
+        previous = None
+        previous_ir = None
+        for size in sizes:
+            if (case, size) in errors:
+                lines.append(f"| {case} | {size} | | | failed: {errors[(case, size)]} | | | | | | | |")
+                continue
+            b = rows[(case, size)]
+            unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
+            seconds = b["real_time"] * unit
+            tokens = b["tokens"]
+            growth = ""
+            if previous:
+                per_10x = (seconds / previous[0]) / (tokens / previous[1]) * 10
+                growth = f"{per_10x:.1f}x"
+            r = ir_by.get((case, size))
+            ir_text, ir_growth = "", ""
+            if r and r.get("ir"):
+                ir_text = f"{r['ir'] / tokens:,.0f}"
+                if previous_ir:
+                    ir_growth = f"{(r['ir'] / previous_ir[0]) / (tokens / previous_ir[1]) * 10:.1f}x"
+                previous_ir = (r["ir"], tokens)
+            elif r and r.get("note"):
+                ir_text = r["note"]
+                previous_ir = None
+            lines.append(
+                f"| {case} | {size} | {tokens:,.0f} | {b['wire_bytes']:,.0f} | {fmt_time(seconds)} "
+                f"| {seconds / tokens * 1e9:,.0f} | {growth} | {ir_text} | {ir_growth} "
+                f"| {fmt_bytes(b['peak_heap'])} | {b['heap_per_wire']:.1f} | {b['allocs_per_token']:.2f} |"
+            )
+            previous = (seconds, tokens)
+    lines.append("")
+    return lines
+
+
+def compile_section(data):
+    lines = ["## 2. Compile time through the real compiler", ""]
+    lines += [
+        f"`cargo check` of one generated crate, its dependencies built beforehand, without incremental "
+        f"compilation (`CARGO_INCREMENTAL=0`: a re-check would otherwise reuse the checking of unchanged "
+        f"generated code), median of {data['reps']} interleaved runs, with "
+        f"{data['rustc']}. *floor*: the same source with macros that read their input the way the bridge does "
+        "(the whole token walk into the same buffer) and expand to nothing. *Above floor* is what the macros "
+        "and the compiler's work on their output cost; *vs best peer* divides it by the best peer's (target for "
+        "this library: at most 0.5). *expand_crate* is that phase alone from `-Z time-passes` (median of "
+        f"{data['passes_reps']}, read with `RUSTC_BOOTSTRAP=1` on the same compiler); it holds the macros' own "
+        "run, not the checking of their output.",
+        "",
+    ]
+    for job in data["jobs"]:
+        rows = job["rows"]
+        floor = next((r for r in rows if r["kind"] == "floor"), None)
+        if not floor:
+            continue
+        peers = [r for r in rows if r["kind"] == "peer"]
+        best = min(peers, key=lambda r: r["wall_median"]) if peers else None
+        best_expand = min(peers, key=lambda r: r["expand_median"]) if peers else None
+        lines += [
+            f"### {job['title']} ({job['items']})",
+            "",
+            "| crate | check (wall) | check (cpu) | above floor | vs best peer | expand_crate | expand above floor "
+            "| vs best peer |",
+            "|---|--:|--:|--:|--:|--:|--:|--:|",
+        ]
+        for r in rows:
+            above = r["wall_median"] - floor["wall_median"]
+            expand_above = (r["expand_median"] or 0) - (floor["expand_median"] or 0)
+            vs, vs_expand = "", ""
+            if best and r["kind"] != "floor":
+                best_above = best["wall_median"] - floor["wall_median"]
+                best_expand_above = best_expand["expand_median"] - floor["expand_median"]
+                # A built-in derive runs no proc macro and can come in under the floor: no ratio then.
+                vs = f"{above / best_above:.2f}" if best_above > 0 and above > 0 else "–"
+                vs_expand = (
+                    f"{expand_above / best_expand_above:.2f}" if best_expand_above > 0 and expand_above > 0 else "–"
+                )
+            lines.append(
+                f"| {r['label']} | {fmt_time(r['wall_median'])} | {fmt_time(r['cpu_median'])} "
+                f"| {'' if r['kind'] == 'floor' else fmt_time(above)} | {vs} | {fmt_time(r['expand_median'])} "
+                f"| {'' if r['kind'] == 'floor' else fmt_time(expand_above)} | {vs_expand} |"
+            )
+        lines.append("")
+    if data.get("failed"):
+        lines += ["Crates that did not check, and were not timed: " + ", ".join(sorted(data["failed"])), ""]
+    return lines
+
+
+def build_section(data):
+    lines = ["## 3. Clean build", ""]
+    lines += [
+        "A fresh target directory each run: `cargo build -p talvex_proc_macros` (the engine compiled by the "
+        "build script, then the crate) against a scratch proc-macro crate on syn (\"full\"), quote and "
+        f"proc-macro2, the stack the peers build on. Median of {data['reps']} interleaved runs; target: the "
+        "ratio at most 1.",
+        "",
+        "| profile | jobs | talvex_proc_macros | syn + quote + proc-macro2 | ratio (wall) | talvex cpu | stack cpu |",
+        "|---|--:|--:|--:|--:|--:|--:|",
+    ]
+    keyed = {(r["what"], r["profile"], r["jobs"]): r for r in data["rows"]}
+    for (what, profile, jobs), r in keyed.items():
+        if what != "talvex":
+            continue
+        s = keyed[("syn+quote+proc-macro2", profile, jobs)]
+        lines.append(
+            f"| {profile} | {jobs} | {fmt_time(r['wall_median'])} | {fmt_time(s['wall_median'])} "
+            f"| {r['wall_median'] / s['wall_median']:.2f} | {fmt_time(r['cpu_median'])} "
+            f"| {fmt_time(s['cpu_median'])} |"
+        )
+    lines.append("")
+    return lines
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--out", default=str(REPO / "bench" / "REPORT.md"))
+    parser.add_argument("--notes", help="a Markdown file whose text is put at the end")
+    args = parser.parse_args()
+    lines = [
+        "# Performance report",
+        "",
+        "Written by `bench/run`; every figure below comes from one run of it on the machine named here. The "
+        "machine is shared, so figures are medians and comparisons are ratios measured in the same run.",
+        "",
+        f"- date: {datetime.datetime.now(datetime.timezone.utc).strftime('%Y-%m-%d %H:%M UTC')}",
+        f"- machine: {os.cpu_count()} cores (nproc), {cpu_model()}, load average at the end "
+        f"{', '.join(f'{x:.1f}' for x in os.getloadavg())}",
+        f"- compilers: {first_line(['rustc', '--version'])}; {first_line(['c++', '--version'])}",
+        "",
+    ]
+    engine, ir = load("engine.json"), load("engine_ir.json")
+    if engine:
+        lines += engine_section(engine, ir)
+    compile_data = load("compile.json")
+    if compile_data:
+        lines += compile_section(compile_data)
+    build = load("build.json")
+    if build:
+        lines += build_section(build)
+    if args.notes:
+        lines += [Path(args.notes).read_text().rstrip(), ""]
+    Path(args.out).write_text("\n".join(lines))
+    print(f"wrote {args.out}")
+
+
+if __name__ == "__main__":
+    main()
