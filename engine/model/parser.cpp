@@ -853,36 +853,25 @@ class Parser {
     c.error(g.where_clause ? "expected `{` or `;`" : "expected `where`, `{`, `(` or `;`");
   }
 
-  FieldSet named_fields(Cursor& c) {
-    FieldSet set;
-    set.kind = FieldsKind::Named;
-    Cursor in = c.inside();
-    c.bump();
-    while (!in.at_end()) {
-      FieldDecl f;
-      f.attrs = outer_attributes(in);
-      f.vis = visibility(in);
-      f.name = name(in);
-      if (!in.punct(':')) in.error("expected `:`");
-      in.bump();
-      f.ty = type(in);
-      set.fields.push_back(std::move(f));
-      if (in.at_end()) break;
-      if (!in.punct(',')) in.error("expected `,`");
-      in.bump();
-    }
-    return set;
-  }
+  FieldSet named_fields(Cursor& c) { return fields(c, FieldsKind::Named); }
+  FieldSet unnamed_fields(Cursor& c) { return fields(c, FieldsKind::Unnamed); }
 
-  FieldSet unnamed_fields(Cursor& c) {
+  // The group at the cursor as a comma-separated list of fields: `name: Type`
+  // in braces, `Type` in parentheses.
+  FieldSet fields(Cursor& c, FieldsKind kind) {
     FieldSet set;
-    set.kind = FieldsKind::Unnamed;
+    set.kind = kind;
     Cursor in = c.inside();
     c.bump();
     while (!in.at_end()) {
       FieldDecl f;
       f.attrs = outer_attributes(in);
       f.vis = visibility(in);
+      if (kind == FieldsKind::Named) {
+        f.name = name(in);
+        if (!in.punct(':')) in.error("expected `:`");
+        in.bump();
+      }
       f.ty = type(in);
       set.fields.push_back(std::move(f));
       if (in.at_end()) break;
