@@ -186,10 +186,10 @@ def write_crate(crate: Crate, root: Path, talvex: Path, floor: Path) -> Path:
         deps.append(f'talvex_proc_macros = {{ path = "{talvex}" }}')
     elif crate.kind == "floor":
         deps.append(f'talvex_proc_macros = {{ package = "talvex_bench_floor", path = "{floor}" }}')
-    for name, spec in sorted(crate.deps.items()):
+    for name, requirement in sorted(crate.deps.items()):
         if name == "talvex_common":
-            spec = f'{{ path = "{talvex / "tests" / "talvex_common"}" }}'
-        deps.append(f"{name} = {spec}")
+            requirement = f'{{ path = "{talvex / "tests" / "talvex_common"}" }}'
+        deps.append(f"{name} = {requirement}")
     manifest = (
         "[package]\n"
         f'name = "{crate.name}"\n'
