@@ -322,11 +322,11 @@ int heap_table() {
   return 0;
 }
 
-// `spec` is CASE/N or CASE/N/REPS.
-int profile(std::string_view spec) {
-  const std::size_t slash = spec.rfind('/');
+// `request` is CASE/N or CASE/N/REPS.
+int profile(std::string_view request) {
+  const std::size_t slash = request.rfind('/');
   std::size_t reps = 1;
-  std::string_view head = spec;
+  std::string_view head = request;
   std::size_t n = 0;
   // The case name may itself hold a slash, so the numbers are read from the end.
   auto number = [](std::string_view text) {
@@ -336,8 +336,8 @@ int profile(std::string_view spec) {
     std::fprintf(stderr, "--profile wants CASE/N[/REPS]\n");
     return 2;
   }
-  const std::string_view last = spec.substr(slash + 1);
-  head = spec.substr(0, slash);
+  const std::string_view last = request.substr(slash + 1);
+  head = request.substr(0, slash);
   const std::size_t second = head.rfind('/');
   if (second != std::string_view::npos && find_case(head) == nullptr) {
     reps = number(last);
@@ -348,7 +348,7 @@ int profile(std::string_view spec) {
   }
   const Case* c = find_case(head);
   if (c == nullptr || n == 0) {
-    std::fprintf(stderr, "unknown case or size in %.*s\n", static_cast<int>(spec.size()), spec.data());
+    std::fprintf(stderr, "unknown case or size in %.*s\n", static_cast<int>(request.size()), request.data());
     return 2;
   }
   const Input input = make_input(*c, n);

@@ -107,9 +107,6 @@ TokenStream config_display(const TokenStream& input) {
 
   const GenericsDecl generics = with_bound_on_type_params(
       with_bound_on_type_params(item.generics, quote("::std::fmt::Display")), quote("::std::fmt::Debug"));
-  const TokenStream impl_gen = impl_generics(generics);
-  const TokenStream type_gen = type_generics(generics);
-  const TokenStream where_gen = where_clause(generics);
   return quote(
       "impl #impl_generics ::std::fmt::Display for #name #type_generics #where_clause {"
       "  fn fmt(&self, f: &mut ::std::fmt::Formatter<'_>) -> ::std::fmt::Result {"
@@ -117,9 +114,9 @@ TokenStream config_display(const TokenStream& input) {
       "    #( #line )*"
       "  }"
       "}",
-      {{"impl_generics", impl_gen},
-       {"type_generics", type_gen},
-       {"where_clause", where_gen},
+      {{"impl_generics", impl_generics(generics)},
+       {"type_generics", type_generics(generics)},
+       {"where_clause", where_clause(generics)},
        {"name", item.name},
        {"line", lines}});
 }

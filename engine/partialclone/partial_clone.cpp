@@ -150,16 +150,13 @@ TokenStream partial_clone(const TokenStream& input) {
   }
   const GenericsDecl generics =
       with_bound_on_type_params(item.generics, quote("::talvex_common::frontend::PartialClone"));
-  const TokenStream impl_gen = impl_generics(generics);
-  const TokenStream type_gen = type_generics(generics);
-  const TokenStream where_gen = where_clause(generics);
   return quote(
       "impl #impl_generics ::talvex_common::frontend::PartialClone for #name #type_generics #where_clause {"
       "  fn partial_clone(&self) -> Self { #body }"
       "}",
-      {{"impl_generics", impl_gen},
-       {"type_generics", type_gen},
-       {"where_clause", where_gen},
+      {{"impl_generics", impl_generics(generics)},
+       {"type_generics", type_generics(generics)},
+       {"where_clause", where_clause(generics)},
        {"name", item.name},
        {"body", body}});
 }
