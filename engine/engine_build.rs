@@ -1,0 +1,308 @@
+//! The engine's build under cargo, shared by the build scripts of the macro
+//! crate and of talvex-expand.
+//!
+//! The `cc` crate compiles the C++ sources into a static library and tells
+//! cargo how to link it, so the compiler, its flags, the archiver, the C++
+//! runtime and cargo's jobserver follow the conventions of every other native
+//! dependency: `CXX`, `CXX_<target>`, `HOST_CXX`, `CXXFLAGS` (and its
+//! `_<target>` and `HOST_` forms), `CXXSTDLIB`, `AR`, `CRATE_CC_NO_DEFAULTS`,
+//! the target's deployment version on macOS, MSVC and clang-cl on Windows.
+//!
+//! Two choices are this build's own, both measured:
+//!
+//! - Sources are compiled as a few translation units, each a generated file
+//!   that includes several of them. They share most of their headers and
+//!   templates, which every unit parses, instantiates and optimises anew, so
+//!   one object per source costs about three times the processor time of
+//!   four units, and the build is that much slower on a few cores. Units are
+//!   capped at cargo's job count: more units than jobs only adds work.
+//! - The optimisation level is fixed at 1, not cargo's `OPT_LEVEL`, which is
+//!   0 for proc macros in dev and release builds alike: at level 1 the
+//!   engine expands about twice as fast as at 0, which every rebuild of the
+//!   user's crate pays, for a little more time in a clean build, while level
+//!   2 compiles some 40% slower than level 1 for expansions about 15% faster.
+//!   No debug information either: it is for the engine's developers, who use
+//!   the CMake build, and costs a clean build a quarter of its time.
+
+use std::env;
+use std::fs;
+use std::path::{Path, PathBuf};
+use std::process;
+use std::sync::atomic::{AtomicUsize, Ordering};
+use std::sync::Mutex;
+use std::thread;
+
+/// Engine directories that hold no library sources.
+const NOT_LIBRARY: [&str; 4] = ["tests", "tools", "bench", "fuzz"];
+
+/// The most translation units the sources are compiled as.
+const MAX_UNITS: usize = 4;
+
+/// The engine's directory, beside this file in the package.
+pub fn engine_dir(manifest_to_engine: &str) -> PathBuf {
+    let manifest = env::var_os("CARGO_MANIFEST_DIR").expect("set by cargo");
+    PathBuf::from(manifest).join(manifest_to_engine)
+}
+
+/// The library's sources, in path order. Asks cargo to rerun the build when
+/// one of them, a header beside them or the set of files in their
+/// directories changes.
+pub fn library_sources(engine: &Path) -> Vec<PathBuf> {
+    let mut sources = Vec::new();
+    for entry in read_dir(engine) {
+        let is_library_dir = entry.is_dir()
+            && entry
+                .file_name()
+                .and_then(|name| name.to_str())
+                .is_some_and(|name| !NOT_LIBRARY.contains(&name));
+        if is_library_dir {
+            sources.extend(sources_in(&entry));
+        }
+    }
+    sources.sort();
+    sources
+}
+
+/// The `.cpp` files under `dir`, watched by cargo with their headers.
+pub fn sources_in(dir: &Path) -> Vec<PathBuf> {
+    let mut sources = Vec::new();
+    let mut pending = vec![dir.to_path_buf()];
+    while let Some(dir) = pending.pop() {
+        // A directory is watched as a whole, which catches files added to it.
+        println!("cargo:rerun-if-changed={}", dir.display());
+        for path in read_dir(&dir) {
+            if path.is_dir() {
+                pending.push(path);
+                continue;
+            }
+            match path.extension().and_then(|ext| ext.to_str()) {
+                Some("cpp") => {
+                    println!("cargo:rerun-if-changed={}", path.display());
+                    sources.push(path);
+                }
+                Some("h" | "hpp") => println!("cargo:rerun-if-changed={}", path.display()),
+                _ => {}
+            }
+        }
+    }
+    sources.sort();
+    sources
+}
+
+/// Compiles `sources` into the static library `name` and links it into the
+/// crate being built, with the C++ runtime it needs.
+pub fn compile(engine: &Path, sources: &[PathBuf], name: &str) {
+    // SAFETY: the descriptors or semaphore that cargo names in the
+    // environment are inherited by this process and still open: nothing of
+    // this process has closed or replaced them, and no file it opened is
+    // open now.
+    let jobserver = unsafe { jobserver::Client::from_env() };
+    let build = engine_build(engine);
+    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("set by cargo"));
+    let units = deal_units(sources, unit_count());
+    let unit_files = write_units(engine, &units, &out_dir.join("units"));
+
+    let mut objects = Vec::new();
+    let mut one_by_one = Vec::new();
+    for (unit, result) in units
+        .iter()
+        .zip(run_jobs(jobserver.as_ref(), &unit_files, |file| {
+            compile_one(&build, file)
+        }))
+    {
+        match result {
+            Ok(object) => objects.push(object),
+            // Two sources can clash once they share a unit (helpers of one
+            // name in their anonymous namespaces, say), so a failed unit is
+            // no proof of a real error: its sources are compiled again one
+            // by one, and only a failure then stops the build.
+            Err(_) if unit.len() > 1 => one_by_one.extend(unit.iter().copied().cloned()),
+            Err(error) => fail(&error),
+        }
+    }
+    if !one_by_one.is_empty() {
+        println!(
+            "cargo:warning=some of the engine's sources did not compile together; \
+             compiling them one by one"
+        );
+        for result in run_jobs(jobserver.as_ref(), &one_by_one, |source| {
+            compile_one(&build, source)
+        }) {
+            objects.push(result.unwrap_or_else(|error| fail(&error)));
+        }
+    }
+
+    let library = build
+        .try_create_archive(name, &objects)
+        .unwrap_or_else(|error| fail(&error));
+    cc::try_emit_link_directives(&build, &library).unwrap_or_else(|error| fail(&error));
+}
+
+fn compile_one(build: &cc::Build, source: &Path) -> Result<PathBuf, cc::Error> {
+    let mut objects = build.clone().file(source).try_compile_intermediates()?;
+    Ok(objects.pop().expect("one object for one source"))
+}
+
+/// Runs `job` on every task, as many at once as cargo's jobserver allows:
+/// this build script's own job, and one more for each token it hands out
+/// (only the first without a jobserver).
+/// The results are in the order of the tasks.
+///
+/// cc's `parallel` feature would do the same, but it makes cc depend on the
+/// jobserver crate, which puts that crate and libc before cc on the critical
+/// path of a clean build; depending on it here lets cargo build them beside cc.
+fn run_jobs<T: Sync, R: Send>(
+    jobserver: Option<&jobserver::Client>,
+    tasks: &[T],
+    job: impl Fn(&T) -> R + Sync,
+) -> Vec<R> {
+    let workers = if jobserver.is_some() { tasks.len() } else { 1 };
+    let next = AtomicUsize::new(0);
+    let results = Mutex::new((0..tasks.len()).map(|_| None).collect::<Vec<_>>());
+    thread::scope(|scope| {
+        for worker in 0..workers {
+            let (next, results, job) = (&next, &results, &job);
+            scope.spawn(move || {
+                let _token = match jobserver {
+                    Some(client) if worker > 0 => {
+                        Some(client.acquire().unwrap_or_else(|error| fail(&error)))
+                    }
+                    _ => None,
+                };
+                loop {
+                    let index = next.fetch_add(1, Ordering::Relaxed);
+                    let Some(task) = tasks.get(index) else { break };
+                    let result = job(task);
+                    results.lock().expect("no job panics")[index] = Some(result);
+                }
+            });
+        }
+    });
+    let results = results.into_inner().expect("no job panics");
+    results
+        .into_iter()
+        .map(|result| result.expect("every task run"))
+        .collect()
+}
+
+fn engine_build(engine: &Path) -> cc::Build {
+    let mut build = cc::Build::new();
+    build
+        .cpp(true)
+        .std("c++20")
+        .opt_level(1)
+        .debug(false)
+        .include(engine)
+        .define("NDEBUG", None);
+    let compiler = build.get_compiler();
+    if compiler.is_like_msvc() {
+        // C++ exceptions, which the engine reports its failures with, and
+        // sources read as UTF-8 whatever the system's code page.
+        build.flag("-EHsc").flag("-utf-8");
+    } else {
+        build.flag("-Wpedantic");
+        if !env::var("CARGO_CFG_TARGET_OS").is_ok_and(|os| os == "windows") {
+            // Nothing of the engine is called from outside the crate but its
+            // C entry, so nothing else need be exported from the library the
+            // crate becomes.
+            build.flag("-fvisibility=hidden");
+        }
+    }
+    build
+}
+
+/// As many units as cargo runs jobs, up to `MAX_UNITS`.
+fn unit_count() -> usize {
+    env::var("NUM_JOBS")
+        .ok()
+        .and_then(|jobs| jobs.parse().ok())
+        .unwrap_or(1)
+        .clamp(1, MAX_UNITS)
+}
+
+/// Deals the sources out to `count` units, heaviest first, each to the
+/// lightest unit so far; each unit lists its sources in path order.
+fn deal_units(sources: &[PathBuf], count: usize) -> Vec<Vec<&PathBuf>> {
+    let mut order: Vec<(usize, &PathBuf)> = sources
+        .iter()
+        .map(|source| (weight(source), source))
+        .collect();
+    order.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
+    let mut units: Vec<(usize, Vec<&PathBuf>)> = vec![(0, Vec::new()); count.min(sources.len())];
+    for (weight, source) in order {
+        let lightest = units
+            .iter_mut()
+            .min_by_key(|(load, _)| *load)
+            .expect("at least one unit");
+        lightest.0 += weight;
+        lightest.1.push(source);
+    }
+    units
+        .into_iter()
+        .map(|(_, mut unit)| {
+            unit.sort();
+            unit
+        })
+        .collect()
+}
+
+/// Writes each unit as a file that includes its sources, and returns the
+/// files to compile; a unit of one source is that source itself.
+fn write_units(engine: &Path, units: &[Vec<&PathBuf>], dir: &Path) -> Vec<PathBuf> {
+    fs::create_dir_all(dir).unwrap_or_else(|error| fail(&error));
+    let mut files = Vec::new();
+    for (index, unit) in units.iter().enumerate() {
+        if let [only] = unit.as_slice() {
+            files.push(only.to_path_buf());
+            continue;
+        }
+        // Included by their path under the engine's include directory, which
+        // is the same on every platform and holds no characters to escape.
+        let text: String = unit
+            .iter()
+            .map(|source| {
+                let relative = source.strip_prefix(engine).expect("a source of the engine");
+                let parts: Vec<_> = relative.iter().map(|part| part.to_string_lossy()).collect();
+                format!("#include \"{}\"\n", parts.join("/"))
+            })
+            .collect();
+        let file = dir.join(format!("unit{index}.cpp"));
+        write_if_changed(&file, &text);
+        files.push(file);
+    }
+    files
+}
+
+/// A source's weight is its length in lines, which does not change with the
+/// line endings of a checkout, plus a share for the instantiations every
+/// source makes of the shared headers.
+fn weight(source: &Path) -> usize {
+    const SHARED_HEADERS: usize = 100;
+    let text = fs::read(source).unwrap_or_default();
+    text.iter().filter(|&&byte| byte == b'\n').count() + SHARED_HEADERS
+}
+
+/// Leaves an unchanged file alone, so that its timestamp does not change.
+fn write_if_changed(path: &Path, text: &str) {
+    if fs::read_to_string(path).is_ok_and(|old| old == text) {
+        return;
+    }
+    fs::write(path, text).unwrap_or_else(|error| fail(&error));
+}
+
+fn read_dir(dir: &Path) -> Vec<PathBuf> {
+    let entries = fs::read_dir(dir).unwrap_or_else(|error| fail(&error));
+    entries
+        .map(|entry| entry.unwrap_or_else(|error| fail(&error)).path())
+        .collect()
+}
+
+fn fail(error: &dyn std::fmt::Display) -> ! {
+    eprintln!(
+        "failed to compile the C++ engine: {error}\n\
+         The compiler's own messages are above. The engine is C++20; GCC 12 and Clang 14, \
+         with libstdc++ or libc++, are known to build it. CXX (or CXX_<target>, HOST_CXX) \
+         chooses the compiler and CXXFLAGS adds flags."
+    );
+    process::exit(1)
+}
