@@ -132,10 +132,13 @@ pub fn compile(engine: &Path, sources: &[PathBuf], name: &str) {
         }
     }
 
-    let library = build
-        .try_create_archive(name, &objects)
+    // With no sources of its own, the build only archives the objects and
+    // prints the lines that link the archive and the C++ runtime.
+    build
+        .clone()
+        .objects(&objects)
+        .try_compile(name)
         .unwrap_or_else(|error| fail(&error));
-    cc::try_emit_link_directives(&build, &library).unwrap_or_else(|error| fail(&error));
 }
 
 fn compile_one(build: &cc::Build, source: &Path) -> Result<PathBuf, cc::Error> {

@@ -252,6 +252,14 @@ pub fn fake_decode(input: TokenStream) -> TokenStream {
 /// both the trait and its derive.
 ///
 /// ```
+/// # // The trait comes from the code base's common crate; here the example is that crate.
+/// # extern crate self as talvex_common;
+/// # pub mod frontend {
+/// #     pub trait PartialClone {
+/// #         fn partial_clone(&self) -> Self;
+/// #     }
+/// #     pub use talvex_proc_macros::PartialClone;
+/// # }
 /// use talvex_common::frontend::PartialClone;
 ///
 /// #[derive(PartialClone, Debug, PartialEq)]
@@ -269,6 +277,7 @@ pub fn fake_decode(input: TokenStream) -> TokenStream {
 ///     Page(u32, #[partial_clone(default)] Vec<String>),
 /// }
 ///
+/// # fn main() {
 /// let session = Session {
 ///     user: "ada".into(),
 ///     scratch: vec![1, 2],
@@ -279,6 +288,7 @@ pub fn fake_decode(input: TokenStream) -> TokenStream {
 ///     Session { user: "ada".into(), scratch: vec![], view: View::Page(3, vec![]) }
 /// );
 /// assert_eq!(View::Empty.partial_clone(), View::Empty);
+/// # }
 /// ```
 #[proc_macro_derive(PartialClone, attributes(partial_clone))]
 pub fn partial_clone(input: TokenStream) -> TokenStream {
