@@ -1,9 +1,9 @@
 #include "tools/cli.hpp"
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <system_error>
@@ -15,6 +15,10 @@
 #include "model/lexer.hpp"
 #include "tools/expander.hpp"
 #include "tools/printer.hpp"
+
+#ifdef _WIN32
+#include <filesystem>
+#endif
 
 namespace talvex::tools {
 namespace {
@@ -113,26 +117,44 @@ struct Input {
   std::string text;
 };
 
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
+
+// C files rather than streams: they tell a read that failed (a directory, on
+// Linux) from the end of a file, and need no <filesystem>, which macOS has
+// only from 10.15. On Windows the arguments are UTF-8 (see
+// talvex_expand_main.h), which a narrow file name would read in the system's
+// code page.
+File open_for_reading(const std::string& file) {
+#ifdef _WIN32
+  const std::filesystem::path path(std::u8string(file.begin(), file.end()));
+  return File(_wfopen(path.c_str(), L"rb"));
+#else
+  return File(std::fopen(file.c_str(), "rb"));
+#endif
+}
+
+std::string read_error(const std::string& file) {
+  return concat("cannot read `", file, "`: ", std::generic_category().message(errno != 0 ? errno : EIO));
+}
+
 std::variant<Input, std::string> read_input(const std::string& file, std::istream& stdin_stream) {
   std::string text;
-  const auto read_all = [&text](std::istream& stream) {
-    char buffer[65536];
-    while (stream.read(buffer, sizeof buffer) || stream.gcount() > 0) {
-      text.append(buffer, static_cast<std::size_t>(stream.gcount()));
-    }
-    return !stream.bad();
-  };
+  char buffer[65536];
   if (file == "-") {
-    if (!read_all(stdin_stream)) return std::string("cannot read standard input");
+    while (stdin_stream.read(buffer, sizeof buffer) || stdin_stream.gcount() > 0) {
+      text.append(buffer, static_cast<std::size_t>(stdin_stream.gcount()));
+    }
+    if (stdin_stream.bad()) return std::string("cannot read standard input");
     return Input{std::string(kStdinName), std::move(text)};
   }
-  std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) return concat("cannot read `", file, "`: it is a directory");
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) {
-    return concat("cannot read `", file, "`: ", std::generic_category().message(errno != 0 ? errno : ENOENT));
-  }
-  if (!read_all(stream)) return concat("cannot read `", file, "`");
+  errno = 0;
+  const File stream = open_for_reading(file);
+  if (!stream) return read_error(file);
+  while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, stream.get())) text.append(buffer, read);
+  if (std::ferror(stream.get()) != 0) return read_error(file);
   return Input{file, std::move(text)};
 }
 
@@ -150,7 +172,7 @@ int fail_usage(const Console& console, std::string_view message) {
 int run(std::span<const std::string_view> args, const Console& console, Formatter format) {
   std::variant<Options, UsageError> parsed = parse_args(args);
   if (const auto* error = std::get_if<UsageError>(&parsed)) return fail_usage(console, error->message);
-  const Options& options = std::get<Options>(parsed);
+  const Options& options = *std::get_if<Options>(&parsed);
   if (options.help) {
     console.out << usage();
     return kSuccess;
@@ -175,7 +197,7 @@ int run(std::span<const std::string_view> args, const Console& console, Formatte
     console.err << kToolName << ": error: " << *error << '\n';
     return kUnusable;
   }
-  Input& input = std::get<Input>(read);
+  Input& input = *std::get_if<Input>(&read);
   std::string_view text = input.text;
   // Like the compiler, ignore a byte order mark.
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());

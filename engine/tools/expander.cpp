@@ -268,7 +268,7 @@ class Expander {
       end = *index;
       input_end = *index;
     } else {
-      input_end = failing_input_end(in, begin, attrs_end, level_end, std::get<ParseError>(parsed));
+      input_end = failing_input_end(in, begin, attrs_end, level_end, *std::get_if<ParseError>(&parsed));
     }
     const bool adt = end || starts_adt(in, attrs_end);
 

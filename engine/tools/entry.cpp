@@ -1,0 +1,24 @@
+// The process around the command line: standard streams, arguments, and the
+// failures that end it.
+#include <exception>
+#include <iostream>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "tools/cli.hpp"
+#include "tools/rustfmt.hpp"
+#include "tools/talvex_expand_main.h"
+
+extern "C" int talvex_expand_main(int argc, const char* const* argv) {
+  using namespace talvex::tools;
+  try {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    return run(args, Console{std::cin, std::cout, std::cerr}, format_with_rustfmt);
+  } catch (const std::bad_alloc&) {
+    std::cerr << kToolName << ": error: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << kToolName << ": error: " << e.what() << '\n';
+  }
+  return kUnusable;
+}

@@ -1,0 +1,28 @@
+/* talvex-expand as a C function, for the program around it: the CMake
+   build's C++ main and the cargo package's Rust main. */
+#ifndef TALVEX_EXPAND_MAIN_H
+#define TALVEX_EXPAND_MAIN_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Runs talvex-expand on the process's standard streams with the program's
+   arguments (argv[0] is the program's name); returns the exit status. Never
+   throws. Arguments are UTF-8 on Windows, the system's bytes elsewhere. */
+int talvex_expand_main(int argc, const char* const* argv);
+
+/* What the cargo package's Rust main provides to format the output: runs
+   rustfmt on `source` and passes the formatted text to `append(sink, ...)`,
+   in one or more pieces. Returns 0 when formatted, 1 when rustfmt is not on
+   PATH, 2 when it failed. */
+int talvex_expand_host_rustfmt(const char* source, size_t size, void* sink,
+                               void (*append)(void* sink, const char* text, size_t size));
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
