@@ -38,18 +38,18 @@ def log(message: str) -> None:
     print(message, file=sys.stderr, flush=True)
 
 
-def take_snapshot() -> Path:
-    """Copies what building the library reads; returns the snapshot's root."""
-    if SNAPSHOT.exists():
-        shutil.rmtree(SNAPSHOT)
-    SNAPSHOT.mkdir(parents=True)
-    shutil.copy2(REPO / "build.rs", SNAPSHOT / "build.rs")
-    shutil.copytree(REPO / "src", SNAPSHOT / "src")
+def take_snapshot(source: Path = REPO, snapshot: Path = SNAPSHOT) -> Path:
+    """Copies what building the library reads from `source`; returns the snapshot's root."""
+    if snapshot.exists():
+        shutil.rmtree(snapshot)
+    snapshot.mkdir(parents=True)
+    shutil.copy2(source / "build.rs", snapshot / "build.rs")
+    shutil.copytree(source / "src", snapshot / "src")
     shutil.copytree(
-        REPO / "engine", SNAPSHOT / "engine", ignore=shutil.ignore_patterns("tests", "bench", "tools", "fuzz")
+        source / "engine", snapshot / "engine", ignore=shutil.ignore_patterns("tests", "bench", "tools", "fuzz")
     )
-    shutil.copytree(REPO / "tests" / "talvex_common", SNAPSHOT / "tests" / "talvex_common")
-    manifest = (REPO / "Cargo.toml").read_text()
+    shutil.copytree(source / "tests" / "talvex_common", snapshot / "tests" / "talvex_common")
+    manifest = (source / "Cargo.toml").read_text()
     # Only the package itself: no dev-dependencies, no workspace members.
     kept, skipping = [], False
     for line in manifest.splitlines():
@@ -57,8 +57,22 @@ def take_snapshot() -> Path:
             skipping = line.strip() in ("[dev-dependencies]", "[workspace]")
         if not skipping:
             kept.append(line)
-    (SNAPSHOT / "Cargo.toml").write_text("\n".join(kept).rstrip() + "\n\n[workspace]\n")
-    return SNAPSHOT
+    (snapshot / "Cargo.toml").write_text("\n".join(kept).rstrip() + "\n\n[workspace]\n")
+    return snapshot
+
+
+def take_baseline_snapshot(revision: str) -> Path:
+    """The library as it was at a git revision, snapshotted like the working tree."""
+    tree = OUT / "baseline-tree"
+    if tree.exists():
+        shutil.rmtree(tree)
+    tree.mkdir(parents=True)
+    archive = subprocess.run(
+        ["git", "archive", "--format=tar", revision, "build.rs", "src", "engine", "tests/talvex_common", "Cargo.toml"],
+        cwd=REPO, check=True, capture_output=True,
+    ).stdout
+    subprocess.run(["tar", "-x", "-C", str(tree)], input=archive, check=True)
+    return take_snapshot(tree, OUT / "baseline-snapshot")
 
 
 # Each check starts from nothing: with incremental compilation a re-check
@@ -216,7 +230,11 @@ def build_bench(args) -> None:
         "talvex": (talvex, ["cargo", "build", "--quiet", "--offline", "-p", "talvex_proc_macros"]),
         "syn+quote+proc-macro2": (stack, ["cargo", "build", "--quiet", "--offline"]),
     }
-    report = {"reps": args.reps, "rows": []}
+    if args.baseline:
+        baseline = take_baseline_snapshot(args.baseline)
+        subprocess.run(["cargo", "fetch", "--quiet"], cwd=baseline, check=True)
+        commands["baseline"] = (baseline, ["cargo", "build", "--quiet", "--offline", "-p", "talvex_proc_macros"])
+    report = {"reps": args.reps, "baseline": args.baseline, "rows": []}
     for jobs in args.jobs:
         for profile in ("debug", "release"):
             times = {name: {"wall": [], "cpu": []} for name in commands}
@@ -260,6 +278,7 @@ def main() -> None:
     b = sub.add_parser("build")
     b.add_argument("--reps", type=int, default=3)
     b.add_argument("--jobs", type=int, nargs="*", default=[0, 2], help="0: cargo's default")
+    b.add_argument("--baseline", help="a git revision of the library to build beside the working tree")
     args = parser.parse_args()
     OUT.mkdir(parents=True, exist_ok=True)
     {"compile": compile_bench, "build": build_bench}[args.command](args)

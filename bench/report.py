@@ -189,25 +189,42 @@ def compile_section(data):
 
 def build_section(data):
     lines = ["## 3. Clean build", ""]
+    baseline = data.get("baseline")
     lines += [
         "A fresh target directory each run: `cargo build -p talvex_proc_macros` (the engine compiled by the "
         "build script, then the crate) against a scratch proc-macro crate on syn (\"full\"), quote and "
         f"proc-macro2, the stack the peers build on. Median of {data['reps']} interleaved runs; target: the "
-        "ratio at most 1.",
+        "ratio at most 1."
+        + (f" *Before* is the library at `{baseline}`, built in the same runs." if baseline else ""),
         "",
-        "| profile | jobs | talvex_proc_macros | syn + quote + proc-macro2 | ratio (wall) | talvex cpu | stack cpu |",
-        "|---|--:|--:|--:|--:|--:|--:|",
     ]
     keyed = {(r["what"], r["profile"], r["jobs"]): r for r in data["rows"]}
+    header = "| profile | jobs | talvex_proc_macros | syn + quote + proc-macro2 | ratio (wall) |"
+    rule = "|---|--:|--:|--:|--:|"
+    if baseline:
+        header += " before | ratio before |"
+        rule += "--:|--:|"
+    header += " talvex cpu | stack cpu |"
+    rule += "--:|--:|"
+    if baseline:
+        header += " cpu before |"
+        rule += "--:|"
+    lines += [header, rule]
     for (what, profile, jobs), r in keyed.items():
         if what != "talvex":
             continue
         s = keyed[("syn+quote+proc-macro2", profile, jobs)]
-        lines.append(
+        row = (
             f"| {profile} | {jobs} | {fmt_time(r['wall_median'])} | {fmt_time(s['wall_median'])} "
-            f"| {r['wall_median'] / s['wall_median']:.2f} | {fmt_time(r['cpu_median'])} "
-            f"| {fmt_time(s['cpu_median'])} |"
+            f"| {r['wall_median'] / s['wall_median']:.2f} |"
         )
+        b = keyed.get(("baseline", profile, jobs))
+        if baseline:
+            row += f" {fmt_time(b['wall_median'])} | {b['wall_median'] / s['wall_median']:.2f} |"
+        row += f" {fmt_time(r['cpu_median'])} | {fmt_time(s['cpu_median'])} |"
+        if baseline:
+            row += f" {fmt_time(b['cpu_median'])} |"
+        lines.append(row)
     lines.append("")
     return lines
 
