@@ -988,15 +988,14 @@ class Parser {
   void member(Cursor& c) {
     if (c.ident("await")) return c.bump();
     if (c.literal()) {
-      // `t.0`, and `t.0.1`, which the lexer reads as one float.
+      // `t.0`, and `t.0.1`, which the lexer reads as one float. A number
+      // with a suffix is no index.
       const std::string_view index = c.text();
-      const std::size_t dot = index.find('.');
-      const auto digits = [](std::string_view text) {
-        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-      };
-      const bool tuple_index =
-          dot == std::string_view::npos ? digits(index) : digits(index.substr(0, dot)) && digits(index.substr(dot + 1));
-      if (!tuple_index) c.error(concat("unexpected token: `", index, "`"));
+      const bool hex = index.starts_with("0x");
+      const bool number =
+          index[0] >= '0' && index[0] <= '9' &&
+          index.find_first_not_of(hex ? "0123456789abcdefABCDEF_x" : "0123456789_.eE+-") == std::string_view::npos;
+      if (!number) c.error(concat("unexpected token: `", index, "`"));
       return c.bump();
     }
     check_name(c);
@@ -1237,13 +1236,21 @@ class Parser {
     while (!in.at_end()) {
       outer_attributes(in);
       pattern(in);
-      if (in.ident("if")) {
+      const bool guard = in.ident("if");
+      if (guard) {
         in.bump();
         expression(in);
       }
-      if (!in.op("=>")) in.error("expected `=>`");
+      if (!in.op("=>")) {
+        // An arm without a body parses (`Some(!)` needs none); the compiler
+        // rejects the others after expansion.
+        if (in.at_end()) break;
+        if (!guard || !in.punct(',')) in.error("expected `=>`");
+        in.bump();
+        continue;
+      }
       in.bump(2);
-      const bool block_like = statement_expression(in);
+      const bool block_like = statement_expression(in, false);
       if (in.at_end()) break;
       if (in.punct(',')) {
         in.bump();
@@ -1308,25 +1315,25 @@ class Parser {
     if (!outer_attributes(c).empty() && c.at_end()) c.error("expected statement after outer attribute");
     if (c.ident("let")) return let_statement(c);
     if (at_nested_item(c)) return nested_item(c);
-    if (statement_expression(c) || c.at_end()) return;
+    if (statement_expression(c, true) || c.at_end()) return;
     if (!c.punct(';')) c.error("expected `;`");
     c.bump();
   }
 
   // An expression where a statement or a match arm's body stands: one that
   // starts block-like ends there, unless a method call, a field or `?`
-  // follows. Returns whether it ended block-like.
-  bool statement_expression(Cursor& c) {
-    if (!c.op("..") && (c.punct('-') || c.punct('!') || c.punct('*') || c.punct('&') || c.punct('#'))) {
+  // follows. A macro call in braces is block-like as a statement only.
+  // Returns whether it ended block-like.
+  bool statement_expression(Cursor& c, bool statement) {
+    if (c.op("..") || c.punct('-') || c.punct('!') || c.punct('*') || c.punct('&') || c.punct('#')) {
       expression_at(c, kAssign, false);
       return false;
     }
-    if (c.op("..")) {
-      expression_at(c, kAssign, false);
-      return false;
-    }
+    const bool path = c.punct('<') || c.op("::") || (c.any_ident() && !expression_keyword(c.text())) ||
+                      (c.any_ident() && is_path_keyword(c.text()));
     DepthGuard guard(depth_, c);
-    if (primary(c, false) && !c.punct('?') && !(c.punct('.') && !c.op(".."))) return true;
+    const bool block_like = primary(c, false) && (statement || !path);
+    if (block_like && !c.punct('?') && !(c.punct('.') && !c.op(".."))) return true;
     postfix_rest(c);
     binary_rest(c, kAssign, false);
     return false;
@@ -1377,8 +1384,9 @@ class Parser {
       item_at(c);
       return;
     }
-    const bool ends_at_semicolon = c.ident("use") || c.ident("type") || c.ident("const") || c.ident("static") ||
-                                   (c.ident("extern") && c.ident("crate", 1));
+    const bool const_fn = c.ident("fn", 1) || c.ident("unsafe", 1) || c.ident("async", 1) || c.ident("extern", 1);
+    const bool ends_at_semicolon = c.ident("use") || c.ident("type") || (c.ident("const") && !const_fn) ||
+                                   c.ident("static") || (c.ident("extern") && c.ident("crate", 1));
     while (!c.at_end()) {
       const bool body = !ends_at_semicolon && c.group(Delimiter::Brace);
       const bool semicolon = c.punct(';');
@@ -1402,7 +1410,8 @@ class Parser {
   void pattern_no_alternatives(Cursor& c) {
     DepthGuard guard(depth_, c);
     if (c.at_end()) c.error("expected pattern");
-    if (c.group(Delimiter::None) || c.ident("_")) return c.bump();
+    // `!` is the never pattern.
+    if (c.group(Delimiter::None) || c.ident("_") || (c.punct('!') && !c.op("!="))) return c.bump();
     if (c.op("..")) return range_pattern_rest(c);  // `..`, `..=X`
     if (c.punct('&')) {
       c.bump(c.op("&&") ? 2 : 1);
