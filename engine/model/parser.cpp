@@ -304,10 +304,7 @@ class Parser {
     }
   }
 
-  Ident name(Cursor& c) {
-    Ident id = ident_at(tokens_, name_index(c));
-    return id;
-  }
+  Ident name(Cursor& c) { return ident_at(tokens_, name_index(c)); }
 
   // The identifier at the cursor must be a name: no keyword, unless raw.
   static void check_name(const Cursor& c) {
@@ -875,8 +872,9 @@ class Parser {
       case TokenKind::Ident: return !is_keyword(c.text()) || expression_keyword(c.text());
       case TokenKind::Punct: break;
     }
-    for (const char ch : std::string_view("!-*&|<#.:'")) {
-      if (c.punct(ch)) return ch != '.' ? ch != ':' || c.op("::") : c.op("..");
+    if (c.op("..") || c.op("::") || c.lifetime()) return true;
+    for (const char ch : std::string_view("!-*&|<#")) {
+      if (c.punct(ch)) return true;
     }
     return false;
   }
@@ -1329,8 +1327,8 @@ class Parser {
       expression_at(c, kAssign, false);
       return false;
     }
-    const bool path = c.punct('<') || c.op("::") || (c.any_ident() && !expression_keyword(c.text())) ||
-                      (c.any_ident() && is_path_keyword(c.text()));
+    const bool path =
+        c.punct('<') || c.op("::") || (c.any_ident() && (is_path_keyword(c.text()) || !is_keyword(c.text())));
     DepthGuard guard(depth_, c);
     const bool block_like = primary(c, false) && (statement || !path);
     if (block_like && !c.punct('?') && !(c.punct('.') && !c.op(".."))) return true;
