@@ -1358,13 +1358,12 @@ class Parser {
   }
 
   static bool at_nested_item(const Cursor& c) {
-    std::size_t k = 0;
-    if (c.ident("pub")) k = c.group(Delimiter::Parenthesis, 1) ? 2 : 1;
-    if (k > 0) return true;
+    if (c.ident("pub")) return true;
     for (const std::string_view keyword : {"fn", "struct", "enum", "trait", "impl", "mod", "use", "type", "extern"}) {
       if (c.ident(keyword)) return true;
     }
-    if (c.ident("union") || c.ident("auto")) return c.any_ident(1);
+    if (c.ident("union")) return c.any_ident(1);
+    if (c.ident("auto")) return c.ident("trait", 1);
     if (c.ident("macro_rules")) return c.punct('!', 1) && c.any_ident(2);
     if (c.ident("static")) return c.any_ident(1) && !c.ident("move", 1) && !c.ident("async", 1);
     if (c.ident("const") || c.ident("unsafe")) return !c.group(Delimiter::Brace, 1);
@@ -1372,26 +1371,255 @@ class Parser {
     return false;
   }
 
-  // An item inside a block. Structs, enums and unions are read whole; other
-  // items are taken up to the `;` or the body that ends them.
-  void nested_item(Cursor& c) {
+  // ---- items inside blocks and their bodies ----------------------------------
+  enum class ItemPlace : std::uint8_t { Module, Trait, Impl, Extern };
+
+  // An item where a statement stands, its outer attributes read.
+  void nested_item(Cursor& c) { item_after_attributes(c, ItemPlace::Module); }
+
+  void item_after_attributes(Cursor& c, ItemPlace place) {
     const std::size_t begin = c.pos();
     visibility(c);
-    if (c.ident("struct") || c.ident("enum") || c.ident("union")) {
+    if (place == ItemPlace::Module && (c.ident("struct") || c.ident("enum") || (c.ident("union") && c.any_ident(1)))) {
       c.seek(begin);
       item_at(c);
       return;
     }
-    const bool const_fn = c.ident("fn", 1) || c.ident("unsafe", 1) || c.ident("async", 1) || c.ident("extern", 1);
-    const bool ends_at_semicolon = c.ident("use") || c.ident("type") || (c.ident("const") && !const_fn) ||
-                                   c.ident("static") || (c.ident("extern") && c.ident("crate", 1));
-    while (!c.at_end()) {
-      const bool body = !ends_at_semicolon && c.group(Delimiter::Brace);
-      const bool semicolon = c.punct(';');
+    if (place == ItemPlace::Impl && c.ident("default") && !c.punct('!', 1)) c.bump();
+    if (c.ident("use")) return use_declaration(c);
+    if (c.ident("type")) return type_alias(c);
+    if (c.ident("mod")) {
       c.bump();
-      if (body || semicolon) return;
+      name(c);
+      if (c.punct(';')) return c.bump();
+      return item_list(c, ItemPlace::Module);
     }
-    c.error("expected `;` or `{`");
+    if (c.ident("extern") && c.ident("crate", 1)) return extern_crate(c);
+    if (c.ident("macro_rules") && c.punct('!', 1)) {
+      c.bump(2);
+      name(c);
+      return macro_body(c);
+    }
+    if (c.ident("const") && !qualifier_or_fn(c, 1)) return const_or_static(c);
+    // Qualifiers of functions, traits, impls and extern blocks.
+    while (qualifier_or_fn(c, 0) && !c.ident("fn")) {
+      c.bump();
+      if (c.literal()) c.bump();  // the ABI after `extern`
+    }
+    if (c.ident("static")) return const_or_static(c);
+    if (c.ident("fn")) return function(c);
+    if (c.ident("trait")) return trait_item(c);
+    if (c.ident("impl")) return impl_item(c);
+    if (c.group(Delimiter::Brace)) return item_list(c, ItemPlace::Extern);
+    if (c.any_ident() || c.op("::")) {  // a macro call
+      path(c, PathStyle::Expr);
+      if (!c.punct('!')) c.error("expected `!`");
+      c.bump();
+      return macro_body(c);
+    }
+    c.error("expected item");
+  }
+
+  static bool qualifier_or_fn(const Cursor& c, std::size_t ahead) {
+    for (const std::string_view keyword : {"const", "async", "unsafe", "extern", "fn"}) {
+      if (c.ident(keyword, ahead)) return true;
+    }
+    return (c.ident("safe", ahead) && (c.ident("fn", ahead + 1) || c.ident("static", ahead + 1))) ||
+           (c.ident("auto", ahead) && c.ident("trait", ahead + 1));
+  }
+
+  // The delimited body of a macro call or `macro_rules!` item: braces, or
+  // another group and a `;`.
+  static void macro_body(Cursor& c) {
+    if (!c.group(Delimiter::Parenthesis) && !c.group(Delimiter::Bracket) && !c.group(Delimiter::Brace)) {
+      c.error("expected one of `(`, `[` or `{`");
+    }
+    const bool braces = c.group(Delimiter::Brace);
+    c.bump();
+    if (!braces) expect_semicolon(c);
+  }
+
+  static void expect_semicolon(Cursor& c) {
+    if (!c.punct(';')) c.error("expected `;`");
+    c.bump();
+  }
+
+  // The braced items of a module, trait, impl or extern block.
+  void item_list(Cursor& c, ItemPlace place) {
+    if (!c.group(Delimiter::Brace)) c.error("expected `{`");
+    DepthGuard guard(depth_, c);
+    Cursor in = c.inside();
+    c.bump();
+    inner_attributes(in);
+    while (!in.at_end()) {
+      outer_attributes(in);
+      item_after_attributes(in, place);
+    }
+  }
+
+  void use_declaration(Cursor& c) {
+    c.bump();
+    use_tree(c);
+    expect_semicolon(c);
+  }
+
+  // `a::b`, `a::b as c`, `a::*`, `a::{b, c::d}`, `::{...}`
+  void use_tree(Cursor& c) {
+    DepthGuard guard(depth_, c);
+    if (c.op("::")) c.bump(2);
+    while (!c.punct('*') && !c.group(Delimiter::Brace)) {
+      path_segment_name(c);
+      c.bump();
+      if (!c.op("::")) {
+        if (!c.ident("as")) return;
+        c.bump();
+        if (c.ident("_")) return c.bump();
+        name(c);
+        return;
+      }
+      c.bump(2);
+    }
+    if (c.punct('*')) return c.bump();
+    Cursor in = c.inside();
+    c.bump();
+    while (!in.at_end()) {
+      use_tree(in);
+      if (in.at_end()) return;
+      if (!in.punct(',')) in.error("expected `,`");
+      in.bump();
+    }
+  }
+
+  void type_alias(Cursor& c) {
+    c.bump();
+    name(c);
+    generics(c);
+    if (c.single_colon()) {
+      c.bump();
+      bounds(c);
+    }
+    where_clause(c);
+    if (c.punct('=')) {
+      c.bump();
+      type(c);
+    }
+    where_clause(c);
+    expect_semicolon(c);
+  }
+
+  void extern_crate(Cursor& c) {
+    c.bump(2);
+    path_segment_name(c);  // `self` too
+    c.bump();
+    if (c.ident("as")) {
+      c.bump();
+      if (c.ident("_")) {
+        c.bump();
+      } else {
+        name(c);
+      }
+    }
+    expect_semicolon(c);
+  }
+
+  // `const X: T = e;`, `const _: T = e;`, `static mut X: T = e;`, the value
+  // left out in traits and extern blocks.
+  void const_or_static(Cursor& c) {
+    const bool is_static = c.ident("static");
+    c.bump();
+    if (is_static && c.ident("mut")) c.bump();
+    if (!is_static && c.ident("_")) {
+      c.bump();
+    } else {
+      name(c);
+    }
+    if (!c.single_colon()) c.error("missing type for item");
+    c.bump();
+    type(c);
+    if (c.punct('=')) {
+      c.bump();
+      expression(c);
+    }
+    expect_semicolon(c);
+  }
+
+  void function(Cursor& c) {
+    c.bump();  // `fn`
+    name(c);
+    generics(c);
+    if (!c.group(Delimiter::Parenthesis)) c.error("expected `(`");
+    Cursor in = c.inside();
+    c.bump();
+    for (bool first = true; !in.at_end(); first = false) {
+      outer_attributes(in);
+      if (in.op("...")) {
+        in.bump(3);  // C variadics
+      } else if (!first || !self_parameter(in)) {
+        pattern_no_alternatives(in);
+        if (!in.single_colon()) in.error("expected `:`");
+        in.bump();
+        type(in);
+      }
+      if (in.at_end()) break;
+      if (!in.punct(',')) in.error("expected `,`");
+      in.bump();
+    }
+    if (c.op("->")) {
+      c.bump(2);
+      type(c);
+    }
+    where_clause(c);
+    if (c.punct(';')) return c.bump();
+    block(c);
+  }
+
+  // `self`, `mut self`, `&self`, `&'a mut self`, `self: Box<Self>`: read
+  // when the parameter is one.
+  bool self_parameter(Cursor& c) {
+    std::size_t k = 0;
+    if (c.punct('&')) k = c.lifetime(1) ? 3 : 1;
+    if (c.ident("mut", k)) ++k;
+    const bool path = c.punct(':', k + 1) && !c.single_colon(k + 1);  // `self::X`
+    if (!c.ident("self", k) || path) return false;
+    c.bump(k + 1);
+    if (c.single_colon()) {
+      c.bump();
+      type(c);
+    }
+    return true;
+  }
+
+  void trait_item(Cursor& c) {
+    c.bump();
+    name(c);
+    generics(c);
+    if (c.single_colon()) {
+      c.bump();
+      bounds(c);
+    }
+    if (c.punct('=')) {  // a trait alias
+      c.bump();
+      bounds(c);
+      where_clause(c);
+      return expect_semicolon(c);
+    }
+    where_clause(c);
+    item_list(c, ItemPlace::Trait);
+  }
+
+  // `impl<T> Type`, `impl<T> Trait for Type`, `impl !Trait for Type`
+  void impl_item(Cursor& c) {
+    c.bump();
+    if (c.punct('<')) generics(c);
+    if (c.ident("const")) c.bump();
+    if (c.punct('!')) c.bump();
+    type(c);
+    if (c.ident("for")) {
+      c.bump();
+      type(c);
+    }
+    where_clause(c);
+    item_list(c, ItemPlace::Impl);
   }
 
   // ---- patterns --------------------------------------------------------------
