@@ -469,7 +469,10 @@ class Parser {
       return c.bump();
     }
     if (c.group(Delimiter::Bracket)) c.bump();  // `[const] Trait`
-    if (c.punct('~')) c.bump();                 // `~const Trait`
+    if (c.punct('~')) {                         // `~const Trait`
+      c.bump();
+      if (!c.ident("const")) c.error("expected `const`");
+    }
     if (c.ident("const") || c.ident("async")) c.bump();
     if (c.punct('?')) c.bump();
     if (c.ident("for")) higher_ranked(c);
@@ -1401,10 +1404,12 @@ class Parser {
       return macro_body(c);
     }
     if (c.ident("const") && !qualifier_or_fn(c, 1)) return const_or_static(c);
-    // Qualifiers of functions, traits, impls and extern blocks.
-    while (qualifier_or_fn(c, 0) && !c.ident("fn")) {
+    // Qualifiers of functions, traits, impls and extern blocks, in their
+    // order.
+    for (const std::string_view qualifier : {"const", "async", "unsafe", "safe", "auto", "extern"}) {
+      if (!c.ident(qualifier) || !qualifier_or_fn(c, 0)) continue;
       c.bump();
-      if (c.literal()) c.bump();  // the ABI after `extern`
+      if (qualifier == "extern" && c.literal()) c.bump();  // the ABI
     }
     if (c.ident("static")) return const_or_static(c);
     if (c.ident("fn")) return function(c);
@@ -1574,15 +1579,16 @@ class Parser {
   }
 
   // `self`, `mut self`, `&self`, `&'a mut self`, `self: Box<Self>`: read
-  // when the parameter is one.
+  // when the parameter is one. Only a `self` by value may have a type.
   bool self_parameter(Cursor& c) {
     std::size_t k = 0;
     if (c.punct('&')) k = c.lifetime(1) ? 3 : 1;
     if (c.ident("mut", k)) ++k;
     const bool path = c.punct(':', k + 1) && !c.single_colon(k + 1);  // `self::X`
     if (!c.ident("self", k) || path) return false;
+    const bool reference = c.punct('&');
     c.bump(k + 1);
-    if (c.single_colon()) {
+    if (!reference && c.single_colon()) {
       c.bump();
       type(c);
     }
@@ -1612,11 +1618,15 @@ class Parser {
     c.bump();
     if (c.punct('<')) generics(c);
     if (c.ident("const")) c.bump();
-    if (c.punct('!')) c.bump();
-    type(c);
+    const bool negative = c.punct('!');
+    if (negative) c.bump();
+    const TypeDecl first = type(c);
     if (c.ident("for")) {
+      if (first.form != TypeForm::Path) c.error("expected a trait, found type");
       c.bump();
       type(c);
+    } else if (negative) {
+      c.error("inherent impls cannot be negative");
     }
     where_clause(c);
     item_list(c, ItemPlace::Impl);
