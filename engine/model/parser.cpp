@@ -313,6 +313,18 @@ class Parser {
     if (is_keyword(c.text())) c.error(concat("expected identifier, found keyword `", c.text(), "`"));
   }
 
+  // A lifetime or a label, `'name`, at the cursor: no keyword but `static`
+  // may name it, unless raw.
+  static void check_lifetime_name(const Cursor& c, std::string_view what = "lifetimes") {
+    const std::string_view name = c.text(1);
+    if (name != "static" && is_keyword(name)) c.error(concat(what, " cannot use keyword names"));
+  }
+
+  static void lifetime(Cursor& c, std::string_view what = "lifetimes") {
+    check_lifetime_name(c, what);
+    c.bump(2);
+  }
+
   // A path segment may also be `self`, `Self`, `super` or `crate`.
   static void path_segment_name(const Cursor& c) {
     if (!c.any_ident() || !is_path_keyword(c.text())) check_name(c);
@@ -346,7 +358,7 @@ class Parser {
     p.attrs = c.range_from(attrs_begin);
     if (c.lifetime()) {
       p.kind = GenericParamKind::Lifetime;
-      if (c.text(1) != "static" && is_keyword(c.text(1))) c.error("lifetimes cannot use keyword names");
+      check_lifetime_name(c);
       p.name = copy_of(take(c, 2));
       if (c.punct(':')) {
         c.bump();
@@ -396,7 +408,7 @@ class Parser {
   TokenRange lifetime_bounds(Cursor& c) {
     const std::size_t begin = c.pos();
     while (c.lifetime()) {
-      c.bump(2);
+      lifetime(c);
       if (!c.punct('+')) break;
       c.bump();
     }
@@ -411,7 +423,7 @@ class Parser {
       WherePredicate pred;
       const std::size_t begin = c.pos();
       if (c.lifetime()) {
-        c.bump(2);
+        lifetime(c);
         if (!c.punct(':')) c.error("expected `:`");
         c.bump();
         lifetime_bounds(c);
@@ -459,7 +471,7 @@ class Parser {
   }
 
   void bound(Cursor& c) {
-    if (c.lifetime()) return c.bump(2);
+    if (c.lifetime()) return lifetime(c);
     if (c.group(Delimiter::None)) return c.bump();  // a `$bound:path` from a macro_rules expansion
     if (c.group(Delimiter::Parenthesis)) {
       DepthGuard guard(depth_, c);
@@ -556,7 +568,7 @@ class Parser {
   }
 
   void generic_argument(Cursor& c) {
-    if (c.lifetime()) return c.bump(2);
+    if (c.lifetime()) return lifetime(c);
     if (at_const_argument(c)) {
       const_argument(c);
       return;
@@ -645,7 +657,7 @@ class Parser {
     if (c.punct('&')) {
       const bool double_ref = c.joint_punct('&') && c.punct('&', 1);
       c.bump(double_ref ? 2 : 1);
-      if (c.lifetime()) c.bump(2);
+      if (c.lifetime()) lifetime(c);
       if (c.ident("mut")) c.bump();
       type(c, false);
       return TypeForm::Reference;
@@ -1106,7 +1118,7 @@ class Parser {
     }
     if (t == "break" || t == "continue" || t == "return" || t == "yield" || t == "become") {
       c.bump();
-      if (t != "return" && t != "yield" && t != "become" && c.lifetime()) c.bump(2);
+      if (t != "return" && t != "yield" && t != "become" && c.lifetime()) lifetime(c, "labels");
       const bool value = t != "continue" && can_begin_expression(c) && !(no_struct && c.group(Delimiter::Brace));
       if (value || t == "become") expression_at(c, kAssign, no_struct);
       return false;
@@ -1170,7 +1182,7 @@ class Parser {
 
   // `'label: loop`, `while`, `for` or a block.
   bool labeled(Cursor& c) {
-    c.bump(2);
+    lifetime(c, "labels");
     const bool labelable =
         c.group(Delimiter::Brace, 1) || c.ident("loop", 1) || c.ident("while", 1) || c.ident("for", 1);
     if (!c.single_colon() || !labelable) c.error("expected `while`, `for`, `loop` or `{` after a label");
