@@ -856,7 +856,8 @@ class Parser {
 
   static BinaryOperator binary_operator(const Cursor& c) {
     if (c.ident("as")) return {1, kCast, false};
-    if (c.op("=>") || c.op("->")) return {};
+    const Token* t = c.peek();
+    if (t == nullptr || t->kind != TokenKind::Punct || c.op("=>") || c.op("->")) return {};
     struct Entry {
       std::string_view op;
       int precedence;
@@ -870,8 +871,9 @@ class Parser {
         {"+", kSum},      {"-", kSum},      {"*", kProduct},  {"/", kProduct},  {"%", kProduct},  {"^", kBitXor},
         {"&", kBitAnd},   {"|", kBitOr},
     };
+    const char first = c.text()[0];
     for (const Entry& e : kOperators) {
-      if (c.op(e.op)) return {e.op.size(), e.precedence, e.precedence == kAssign};
+      if (e.op[0] == first && c.op(e.op)) return {e.op.size(), e.precedence, e.precedence == kAssign};
     }
     return {};
   }
