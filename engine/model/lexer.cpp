@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "model/doc_escape.hpp"
 #include "model/errors.hpp"
 
 namespace talvex {
@@ -221,14 +222,21 @@ class Lexer {
     return true;
   }
 
+  // A doc comment becomes the attribute rustc makes of it, its text escaped
+  // the way rustc escapes it. rustc reads sources with their line ends
+  // made `\n`, so a `\r` before a `\n` is not part of the text.
   void doc_attribute(std::size_t offset, bool inner, std::string_view text) {
+    std::string normalized;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') normalized += text[i];
+    }
     TokenStream& t = out_.tokens;
     t.push_punct('#', Spacing::Alone, span_at(offset));
     if (inner) t.push_punct('!', Spacing::Alone, span_at(offset));
     const std::size_t group = t.open_group(Delimiter::Bracket, span_at(offset));
     t.push_ident("doc", span_at(offset));
     t.push_punct('=', Spacing::Alone, span_at(offset));
-    t.push_literal("\"" + escape_string_contents(text) + "\"", LiteralForm::Written, span_at(offset));
+    t.push_literal("\"" + escape_debug(normalized) + "\"", LiteralForm::Written, span_at(offset));
     t.close_group(group);
   }
 

@@ -70,7 +70,8 @@ std::string encoded(std::string_view source) { return wire::encode_input(tokens_
 
 // How the parser meets nesting that the input controls: it recurses into
 // it, bounded by its depth limit; passes over it as whole groups, as in
-// expressions and attribute arguments; or rejects it as not an item.
+// attribute arguments and macro calls, or reads it in a loop; or rejects it
+// as not an item.
 enum class Nesting { Recursed, PassedOver, Rejected };
 
 struct DeepCase {
@@ -92,7 +93,7 @@ std::vector<DeepCase> deep_cases(std::size_t depth) {
       {"raw pointers", "struct S { f: " + repeat("*const ", depth) + "u8 }", Nesting::Recursed},
       {"slices", "struct S { f: " + nested("[", "u8", "]", depth) + " }", Nesting::Recursed},
       {"arrays", "struct S { f: " + nested("[", "u8", "; 1]", depth) + " }", Nesting::Recursed},
-      {"array length expressions", "struct S { f: [u8; " + nested("[", "1", "]", depth) + "] }", Nesting::PassedOver},
+      {"array length expressions", "struct S { f: [u8; " + nested("[", "1", "]", depth) + "] }", Nesting::Recursed},
       {"casts in array lengths", "struct S { f: [u8; 1 " + repeat("as [u8; 1 ", depth) + repeat("]", depth) + "] }",
        Nesting::Recursed},
       {"qualified paths", "struct S { f: " + nested("<", "T", " as Tr>::X", depth) + " }", Nesting::Recursed},
@@ -110,14 +111,22 @@ std::vector<DeepCase> deep_cases(std::size_t depth) {
       {"higher-ranked bounds", "struct S<T: " + nested("for<U: ", "Tr", "> Tr", depth) + "> { f: T }",
        Nesting::Recursed},
       {"where clause", "struct S<T> where T: " + nested("Tr<", "u8", ">", depth) + " { f: T }", Nesting::Recursed},
-      {"const argument", "struct S { f: A<" + nested("{", "1", "}", depth) + "> }", Nesting::PassedOver},
+      {"const argument", "struct S { f: A<" + nested("{", "1", "}", depth) + "> }", Nesting::Recursed},
       {"type parameter default", "struct S<T = " + nested("(", "u8", ")", depth) + "> { f: T }", Nesting::Recursed},
       {"const parameter type", "struct S<const N: " + nested("A<", "u8", ">", depth) + "> { f: u8 }",
        Nesting::Recursed},
-      {"enum discriminant", "enum E { A = " + nested("(", "1", ")", depth) + " }", Nesting::PassedOver},
+      {"enum discriminant", "enum E { A = " + nested("(", "1", ")", depth) + " }", Nesting::Recursed},
+      {"unary operators", "enum E { A = " + repeat("-", depth) + "1 }", Nesting::Recursed},
+      {"closures", "enum E { A = " + repeat("|x| ", depth) + "1 }", Nesting::Recursed},
+      {"assignments", "enum E { A = " + repeat("a = ", depth) + "1 }", Nesting::Recursed},
+      {"tuple patterns", "enum E { A = |" + nested("(", "x", ",)", depth) + "| 1 }", Nesting::Recursed},
+      {"match arms", "enum E { A = " + nested("match x { _ => ", "1", " }", depth) + " }", Nesting::Recursed},
+      {"else if chains", "enum E { A = " + repeat("if a {} else ", depth) + "{} }", Nesting::PassedOver},
+      {"binary operators", "enum E { A = 1" + repeat(" + 1", depth) + " }", Nesting::PassedOver},
+      {"macro call arguments", "enum E { A = m!" + nested("(", "", ")", depth) + " }", Nesting::PassedOver},
       {"variant field type", "enum E { A(" + nested("(", "u8", ")", depth) + ") }", Nesting::Recursed},
       {"attribute arguments", "#[a" + nested("(", "", ")", depth) + "] struct S;", Nesting::PassedOver},
-      {"attribute value", "#[a = " + nested("[", "1", "]", depth) + "] struct S;", Nesting::PassedOver},
+      {"attribute value", "#[a = " + nested("[", "1", "]", depth) + "] struct S;", Nesting::Recursed},
       {"visibility path", "pub(in " + nested("(", "a", ")", depth) + ") struct S;", Nesting::Rejected},
       {"tokens after the item", "struct S; " + nested("{", "", "}", depth), Nesting::Rejected},
       {"the whole input", nested("(", "struct S;", ")", depth), Nesting::Rejected},

@@ -165,6 +165,12 @@ TEST(Lexer, DocCommentsBecomeDocAttributes) {
       {"/// crlf\r\nx", R"(# [ doc = L(" crlf") ] x)"},
       {"/** a /* b */ c */", R"(# [ doc = L(" a /* b */ c ") ])"},
       {"/** two\n lines */", R"(# [ doc = L(" two\n lines ") ])"},
+      // Escaped as rustc escapes doc text: each character as
+      // `char::escape_debug` writes it.
+      {"/// it's\ta \x07 \x7f", R"(# [ doc = L(" it\'s\ta \u{7} \u{7f}") ])"},
+      {"/// e\xCC\x81 \xC3\xA9 \xF0\x9F\x98\x80 a\xE2\x80\x8D\x62 \xC2\xA0",
+       "# [ doc = L(\" e\\u{301} \xC3\xA9 \xF0\x9F\x98\x80 a\\u{200d}b \\u{a0}\") ]"},
+      {"/** crlf\r\n */", R"(# [ doc = L(" crlf\n ") ])"},
   });
 }
 

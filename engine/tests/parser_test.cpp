@@ -436,7 +436,10 @@ TEST(ItemParser, DiscriminantsEndAtTheirComma) {
       {"enum E { A = X::<{ 1 }>::Y as u8 as isize, B }", {"X::<{ 1 }>::Y as u8 as isize", "-"}},
       {"enum E { A = f::<Vec<u8>>(1, 2), B = g::<fn(u8) -> u8, u8>() }",
        {"f::<Vec<u8>>(1, 2)", "g::<fn(u8) -> u8, u8>()"}},
-      {"enum E { A = { 1, 2; 3 } }", {"{ 1, 2; 3 }"}},
+      {"enum E { A = { let a = (1, 2); a.0 }, B }", {"{ let a = (1, 2); a.0 }", "-"}},
+      {"enum E { A = |a, b| a, B = |a,| a, C = move |(a, b): (u8, u8)| -> u8 { a } }",
+       {"|a, b| a", "|a,| a", "move |(a, b): (u8, u8)| -> u8 { a }"}},
+      {"enum E { A = match x { 1 | 2 => 3, _ => { 4 } } }", {"match x { 1 | 2 => 3, _ => { 4 } }"}},
       {"enum E { A = if a < b { 1 } else { 2 }, B }", {"if a < b { 1 } else { 2 }", "-"}},
   };
   for (const Case& c : cases) {
@@ -516,12 +519,14 @@ TEST(ItemParser, DeepNestingIsAnErrorNotAStackOverflow) {
       concat("struct S<T: ", repeat("for<'a> Fn(", kDepth), repeat(")", kDepth), ">;"),
       concat("struct S<T: ", repeat("Tr<A: ", kDepth), "Clone", repeat(">", kDepth), ">;"),
       concat("struct S(", repeat("dyn Fn(", kDepth), repeat(")", kDepth), ");"),
+      concat("enum E { A = ", repeat("(", kDepth), "1", repeat(")", kDepth), " }"),
+      concat("enum E { A = ", repeat("{", kDepth), "1", repeat("}", kDepth), " }"),
   };
   for (const std::string& source : cases) {
     EXPECT_EQ(error_of(source), "nesting too deep: more than 128 levels") << source.substr(0, 40);
   }
   // Groups that the parser skips whole may nest as deep as the input does.
-  EXPECT_TRUE(Parsed(concat("enum E { A = ", repeat("(", kDepth), "1", repeat(")", kDepth), " }")).ok());
+  EXPECT_TRUE(Parsed(concat("enum E { A = m!", repeat("(", kDepth), repeat(")", kDepth), " }")).ok());
   EXPECT_TRUE(Parsed(concat("#[a", repeat("(", kDepth), repeat(")", kDepth), "] struct S;")).ok());
 }
 

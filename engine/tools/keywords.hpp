@@ -3,18 +3,15 @@
 
 #include <string_view>
 
+#include "model/keywords.hpp"
+
 namespace talvex::tools {
 
 // A keyword that cannot be a path segment or a value: `self`, `Self`,
-// `super`, `crate`, `true` and `false` are not among them.
+// `super`, `crate`, `true` and `false` are not among them; the tools count
+// `union` in.
 inline bool is_keyword(std::string_view t) {
-  for (const std::string_view k :
-       {"as",     "async",  "await", "break", "const", "continue", "dyn", "else",  "enum",  "extern", "fn",  "for",
-        "if",     "impl",   "in",    "let",   "loop",  "match",    "mod", "move",  "mut",   "pub",    "ref", "return",
-        "static", "struct", "trait", "type",  "union", "unsafe",   "use", "where", "while", "yield"}) {
-    if (t == k) return true;
-  }
-  return false;
+  return (talvex::is_keyword(t) && !is_path_keyword(t) && t != "true" && t != "false") || t == "union";
 }
 
 }  // namespace talvex::tools

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "model/doc_escape.hpp"
 #include "tools/keywords.hpp"
 
 namespace talvex::tools {
@@ -13,6 +15,51 @@ constexpr std::string_view kIndent = "    ";
 
 bool is_visible(const Token& t) {
   return (t.kind != TokenKind::Open && t.kind != TokenKind::Close) || t.delimiter != Delimiter::None;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+    return;
+  }
+  const int length = cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+  out += static_cast<char>(((0xF00 >> length) & 0xFF) | (cp >> (6 * (length - 1))));
+  for (int k = length - 2; k >= 0; --k) out += static_cast<char>(0x80 | ((cp >> (6 * k)) & 0x3F));
+}
+
+// The text of a doc comment that lexes to a string literal with this body,
+// if there is one: one line without control characters, which rustc's
+// escaping turns back into the body.
+std::optional<std::string> doc_comment_text(std::string_view body) {
+  std::string text;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (body[i] != '\\') {
+      text += body[i];
+      continue;
+    }
+    const char escape = ++i < body.size() ? body[i] : '\0';
+    if (escape == '\\' || escape == '\'' || escape == '"') {
+      text += escape;
+    } else if (escape == 't') {
+      text += '\t';
+    } else if (escape == 'u' && i + 1 < body.size() && body[i + 1] == '{') {
+      const std::size_t close = body.find('}', i);
+      if (close == std::string_view::npos || close - i > 8) return std::nullopt;
+      const std::string digits(body.substr(i + 2, close - i - 2));
+      if (digits.empty() || digits.find_first_not_of("0123456789abcdef") != std::string::npos) return std::nullopt;
+      const std::uint32_t cp = static_cast<std::uint32_t>(std::stoul(digits, nullptr, 16));
+      if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return std::nullopt;
+      append_utf8(text, cp);
+      i = close;
+    } else {
+      return std::nullopt;
+    }
+  }
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f) return std::nullopt;
+  }
+  if (escape_debug(text) != body) return std::nullopt;
+  return text;
 }
 
 // What separates two printed tokens.
@@ -73,14 +120,15 @@ class Printer {
 
   struct DocComment {
     bool inner;
-    std::string_view text;
+    std::string text;
     std::size_t last;
   };
 
   // `#[doc = "text"]` where a doc comment reads better and lexes back to the
-  // same tokens: a plain string without escapes or line breaks, where the
-  // printer ends the line after the attribute (and, as run() checks, starts
-  // one before it). `///` followed by `/` would be an ordinary comment.
+  // same tokens: a string escaped as the lexer escapes doc comments, on one
+  // line, where the printer ends the line after the attribute (and, as run()
+  // checks, starts one before it). `///` followed by `/` would be an
+  // ordinary comment.
   std::optional<DocComment> doc_comment(std::size_t k) const {
     const bool lines =
         frames_.empty() || (frames_.back().delimiter == Delimiter::Brace && !frames_.back().inline_braces);
@@ -96,12 +144,9 @@ class Printer {
     }
     const std::string_view literal = s_.text(at(open_at + 3));
     if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"') return std::nullopt;
-    const std::string_view text = literal.substr(1, literal.size() - 2);
-    for (const char c : text) {
-      if (c == '\\' || c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::nullopt;
-    }
-    if (!inner && text.starts_with('/')) return std::nullopt;
-    return DocComment{inner, text, open_at + 4};
+    std::optional<std::string> text = doc_comment_text(literal.substr(1, literal.size() - 2));
+    if (!text || (!inner && text->starts_with('/'))) return std::nullopt;
+    return DocComment{inner, std::move(*text), open_at + 4};
   }
 
   // ---- token views --------------------------------------------------------

@@ -98,6 +98,7 @@ TEST(PrintSource, KeepsEveryTokenOfArbitraryText) {
                                          "}",
                                          "//! d\n",
                                          "/// d\n",
+                                         "/// it's \"e\xCC\x81\" \\\n",
                                          ".",
                                          "#[doc = \"x\"]",
                                          "#![doc = \"y\"]",

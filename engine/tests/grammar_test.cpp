@@ -1,0 +1,89 @@
+// The item grammar agrees with rustc's: every item of the table in
+// grammar/items.txt parses or fails as rustc's parser has it
+// (grammar/rustc_agrees.py checks the table against rustc itself).
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/item.hpp"
+#include "support.hpp"
+
+namespace talvex::testing {
+namespace {
+
+struct Case {
+  bool valid = false;
+  std::string item;
+  int line = 0;
+};
+
+std::vector<Case> table() {
+  std::ifstream in(TALVEX_GRAMMAR_CASES);
+  EXPECT_TRUE(in) << "cannot read " << TALVEX_GRAMMAR_CASES;
+  std::vector<Case> cases;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (line.empty() || line.starts_with("//")) continue;
+    const bool valid = line.starts_with("ok ");
+    EXPECT_TRUE(valid || line.starts_with("err ")) << "line " << number << ": " << line;
+    const std::size_t item = line.find_first_not_of(' ', line.find(' '));
+    cases.push_back({valid, line.substr(item), number});
+  }
+  return cases;
+}
+
+std::string error_of(const TokenStream& tokens) {
+  const ParseResult<ItemInput> parsed = parse_item(tokens);
+  const auto* error = std::get_if<ParseError>(&parsed);
+  return error != nullptr ? error->debug() : std::string();
+}
+
+TEST(Grammar, EveryItemOfTheTableHasRustcsVerdict) {
+  const std::vector<Case> cases = table();
+  EXPECT_GT(cases.size(), 100u);
+  for (const Case& c : cases) {
+    const TokenStream tokens = tokens_of(c.item);
+    const std::string error = error_of(tokens);
+    if (c.valid) {
+      EXPECT_EQ(error, "") << "line " << c.line << ": " << c.item;
+    } else {
+      EXPECT_NE(error, "") << "line " << c.line << ": " << c.item;
+    }
+  }
+}
+
+// A token run that is not one expression fails at its first token that
+// cannot continue the expression, wherever the expression stands.
+TEST(Grammar, AnExpressionFailsAtItsFirstOffendingToken) {
+  struct Expect {
+    std::string_view item;
+    std::string_view offending;  // the first occurrence of this text
+  };
+  const Expect cases[] = {
+      {"enum E { A = a b }", "b"},      {"enum E { A = 1 2, B }", "2"},   {"enum E { A = struct }", "struct"},
+      {"enum E { A = { a, b } }", ","}, {"#[doc = 1 2] struct S;", "2"},  {"#[x = 1, 2] struct S;", ","},
+      {"struct S([u8; a b]);", "b"},    {"struct S(Foo<{ a b }>);", "b"}, {"enum E { A = |a, b| a c }", "c"},
+  };
+  for (const Expect& c : cases) {
+    const LexedSource lexed = lex(c.item);
+    const ParseResult<ItemInput> parsed = parse_item(lexed.tokens);
+    const auto* error = std::get_if<ParseError>(&parsed);
+    ASSERT_NE(error, nullptr) << c.item;
+    ASSERT_FALSE(error->span.is_call_site()) << c.item;
+    const std::size_t at = std::string_view(c.item).find(c.offending);
+    EXPECT_EQ(lexed.location(error->span).column, at + 1) << c.item << ": " << error->debug();
+  }
+}
+
+// Each generator reports such an input with its usual parse-failure message.
+TEST(Grammar, GeneratorsReportAnExpressionThatDoesNotParse) {
+  const std::string detail = error_of(tokens_of("enum E { A = a b }"));
+  EXPECT_EQ(panic_of("EnumDisplay", "enum E { A = a b }"), "unable to parse input: " + detail);
+  EXPECT_EQ(panic_of("EnumAll", "enum E { A = a b }"), "Unable to parse input: " + detail);
+  EXPECT_EQ(panic_of("deserialize_default_on_error", "#[doc = 1 2] struct S { a: u8 }"),
+            "macro can only be applied to struct definitions");
+  EXPECT_EQ(panic_of("FakeEncode", "enum E { A = |a, b| a }"), "");
+}
+
+}  // namespace
+}  // namespace talvex::testing
