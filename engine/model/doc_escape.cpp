@@ -5,7 +5,7 @@
 namespace talvex {
 namespace {
 
-struct CodePointRange {
+struct EscapedRange {
   std::uint32_t first;
   std::uint32_t last;
 };
@@ -17,7 +17,7 @@ struct CodePointRange {
 // from rustc's own `escape_debug` over every code point; the test
 // engine/tools/tests/doc_escapes.py compares the lexer with rustc over all
 // of them.
-constexpr CodePointRange kEscaped[] = {
+constexpr EscapedRange kEscaped[] = {
     {0x1, 0x8},         {0xB, 0xC},         {0xE, 0x1F},        {0x7F, 0xA0},       {0xAD, 0xAD},
     {0x300, 0x36F},     {0x378, 0x379},     {0x380, 0x383},     {0x38B, 0x38B},     {0x38D, 0x38D},
     {0x3A2, 0x3A2},     {0x483, 0x489},     {0x530, 0x530},     {0x557, 0x558},     {0x58B, 0x58C},
