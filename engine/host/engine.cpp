@@ -24,7 +24,7 @@ TalvexResult expand(std::uint32_t macro_id, std::span<const std::uint8_t> input)
   if (entry == nullptr) return message("internal error: unknown macro");
   auto decoded = wire::decode(input);
   if (auto* error = std::get_if<wire::DecodeError>(&decoded)) return message("internal error: " + error->message);
-  const Expansion expansion = run_macro(*entry, std::get<TokenStream>(decoded));
+  const Expansion expansion = run_macro(*entry, *std::get_if<TokenStream>(&decoded));
   // The message is built with malloc, which may still succeed.
   if (expansion.out_of_memory) return message(kOutOfMemoryMessage);
   if (expansion.panic) return message(*expansion.panic);

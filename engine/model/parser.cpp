@@ -944,7 +944,7 @@ ParseResult<StructItem> parse_struct_item(const TokenStream& tokens) {
 ItemInput parse_item_or_fail(const TokenStream& tokens, std::string_view leading) {
   ParseResult<ItemInput> parsed = parse_item(tokens);
   if (auto* error = std::get_if<ParseError>(&parsed)) fail(leading, *error);
-  return std::move(std::get<ItemInput>(parsed));
+  return std::move(*std::get_if<ItemInput>(&parsed));
 }
 
 }  // namespace talvex
