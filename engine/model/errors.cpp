@@ -2,6 +2,21 @@
 
 namespace talvex {
 
+ParseError::ParseError(std::string_view message, Span at) : span(at) { messages.emplace_back(message); }
+
+std::string concat_pieces(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  std::string out;
+  out.reserve(size);
+  for (const std::string_view piece : pieces) out.append(piece);
+  return out;
+}
+
+void fail(std::string_view message) { throw MacroPanic(std::string(message)); }
+
+void fail(std::string_view leading, const ParseError& error) { fail(concat(leading, ": ", error.debug())); }
+
 std::string debug_quoted(std::string_view text) { return "\"" + escape_string_contents(text) + "\""; }
 
 std::string ParseError::debug() const {
