@@ -3,7 +3,7 @@
 // Nesting that the input controls is bounded, so no input can exhaust the
 // stack.
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "model/item.hpp"
 
@@ -81,9 +81,9 @@ class Cursor {
 
   Span span() const { return at_end() ? Span::call_site() : s_[pos_].span; }
 
-  [[noreturn]] void error(std::string message) const {
-    if (at_end()) throw ParseError("unexpected end of input, " + message, span());
-    throw ParseError(std::move(message), span());
+  [[noreturn]] void error(std::string_view message) const {
+    if (at_end()) throw ParseError(concat("unexpected end of input, ", message), span());
+    throw ParseError(message, span());
   }
 
   // The inside of the group at the cursor, which must be a group.
@@ -513,9 +513,7 @@ class Parser {
     // arguments first. Without the record of where each list ended, nested
     // lists would double the work at every level.
     const std::size_t begin = c.pos();
-    if (const auto parsed = argument_list_end_.find(begin); parsed != argument_list_end_.end()) {
-      return c.seek(parsed->second);
-    }
+    if (begin < argument_list_end_.size() && argument_list_end_[begin] != 0) return c.seek(argument_list_end_[begin]);
     DepthGuard guard(depth_, c);
     c.bump();  // `<`
     while (!c.punct('>')) {
@@ -527,7 +525,8 @@ class Parser {
       if (!c.punct('>')) c.error("expected `,` or `>`");
     }
     c.bump();
-    argument_list_end_.emplace(begin, c.pos());
+    if (argument_list_end_.empty()) argument_list_end_.resize(tokens_.size());
+    argument_list_end_[begin] = static_cast<std::uint32_t>(c.pos());
   }
 
   void generic_argument(Cursor& c) {
@@ -910,8 +909,9 @@ class Parser {
 
   const TokenStream& tokens_;
   int depth_ = 0;
-  // Where the argument list opened at a `<` ends, for lists parsed before.
-  std::unordered_map<std::size_t, std::size_t> argument_list_end_;
+  // Where the argument list opened at a `<` ends, for lists parsed before,
+  // by the index of the `<`; 0 for a list not parsed yet (none ends at 0).
+  std::vector<std::uint32_t> argument_list_end_;
 };
 
 }  // namespace
