@@ -108,6 +108,13 @@ struct GenericsDecl {
   std::vector<GenericParam> params;
   std::optional<WhereClause> where_clause;
 
+  GenericsDecl() = default;
+  GenericsDecl(const GenericsDecl& other) = default;
+  GenericsDecl(GenericsDecl&& other) noexcept = default;
+  GenericsDecl& operator=(const GenericsDecl& other) = default;
+  GenericsDecl& operator=(GenericsDecl&& other) noexcept = default;
+  ~GenericsDecl();  // in item.cpp, like those of the items below
+
   bool empty() const { return params.empty(); }
 };
 
@@ -119,12 +126,21 @@ struct ItemData {
   std::vector<VariantDecl> variants;  // Enum
 };
 
+// Every generator holds an item and drops it, which takes the whole tree of
+// vectors inside: the destructors are compiled once, in item.cpp.
 struct ItemInput {
   std::vector<AttributeDecl> attrs;
   TokenRange vis;
   Ident name;
   GenericsDecl generics;
   ItemData data;
+
+  ItemInput() = default;
+  ItemInput(const ItemInput& other) = default;
+  ItemInput(ItemInput&& other) noexcept = default;
+  ItemInput& operator=(const ItemInput& other) = default;
+  ItemInput& operator=(ItemInput&& other) noexcept = default;
+  ~ItemInput();
 };
 
 struct StructItem {
@@ -135,6 +151,13 @@ struct StructItem {
   GenericsDecl generics;
   FieldSet fields;
   TokenRange semicolon;
+
+  StructItem() = default;
+  StructItem(const StructItem& other) = default;
+  StructItem(StructItem&& other) noexcept = default;
+  StructItem& operator=(const StructItem& other) = default;
+  StructItem& operator=(StructItem&& other) noexcept = default;
+  ~StructItem();
 };
 
 template <class T>

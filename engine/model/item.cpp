@@ -1,0 +1,9 @@
+#include "model/item.hpp"
+
+namespace talvex {
+
+GenericsDecl::~GenericsDecl() = default;
+ItemInput::~ItemInput() = default;
+StructItem::~StructItem() = default;
+
+}  // namespace talvex
