@@ -104,7 +104,7 @@ class DepthGuard {
   // The message is the same wherever the limit is hit, the end of the input included.
   DepthGuard(int& depth, const Cursor& c) : depth_(depth) {
     if (depth_ == kMaxDepth) {
-      throw ParseError("nesting too deep: more than " + std::to_string(kMaxDepth) + " levels", c.span());
+      throw ParseError(concat("nesting too deep: more than ", std::to_string(kMaxDepth), " levels"), c.span());
     }
     ++depth_;
   }
@@ -647,7 +647,7 @@ class Parser {
     }
     if (c.any_ident() || c.op("::")) {
       if (c.any_ident() && !is_keyword_like_path_segment(c.text()) && is_reserved(c.text())) {
-        c.error("expected type, found keyword `" + std::string(c.text()) + "`");
+        c.error(concat("expected type, found keyword `", c.text(), "`"));
       }
       const std::size_t first = path(c, PathStyle::Type);
       if (c.punct('!') &&

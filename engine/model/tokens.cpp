@@ -85,10 +85,11 @@ bool is_punct(const TokenStream& stream, std::size_t i, char ch) {
 
 Ident ident_at(const TokenStream& stream, std::size_t i) { return Ident{std::string(stream.text(i)), stream[i].span}; }
 
-std::string escape_string_contents(std::string_view text) {
+std::string string_literal_source(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + 2);
+  out += '"';
   for (const char c : text) {
     switch (c) {
       case '"': out += "\\\""; break;
@@ -108,17 +109,20 @@ std::string escape_string_contents(std::string_view text) {
         }
     }
   }
+  out += '"';
   return out;
 }
 
 std::string literal_source(std::string_view text, LiteralForm form) {
   switch (form) {
-    case LiteralForm::StringValue: return "\"" + escape_string_contents(text) + "\"";
-    case LiteralForm::UsizeSuffixed: return std::string(text) + "usize";
+    case LiteralForm::StringValue: return string_literal_source(text);
+    case LiteralForm::UsizeSuffixed: break;
     case LiteralForm::Written:
-    case LiteralForm::Unsuffixed: break;
+    case LiteralForm::Unsuffixed: return std::string(text);
   }
-  return std::string(text);
+  std::string out(text);
+  out += "usize";
+  return out;
 }
 
 char open_char(Delimiter d) {

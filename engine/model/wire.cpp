@@ -54,7 +54,11 @@ std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buff
   std::vector<std::size_t> open;
   Reader r(buffer);
   std::uint32_t handle = 0;
-  auto bad = [](const char* why) { return DecodeError{std::string("malformed token buffer: ") + why}; };
+  auto bad = [](std::string_view why) {
+    DecodeError error{"malformed token buffer: "};
+    error.message += why;
+    return error;
+  };
   while (!r.done()) {
     std::uint8_t tag = 0;
     r.byte(tag);
