@@ -1,8 +1,5 @@
 #include "model/tokens.hpp"
 
-#include <algorithm>
-#include <stdexcept>
-
 namespace talvex {
 
 TokenStream::TokenStream() = default;
@@ -60,7 +57,8 @@ void TokenStream::append(TokenRange range) {
   // Growing to the exact size would reallocate on every append, which makes
   // building an output of many small appends quadratic.
   if (tokens_.capacity() - tokens_.size() < range.size()) {
-    tokens_.reserve(std::max<std::size_t>(tokens_.size() + range.size(), 2 * tokens_.capacity()));
+    const std::size_t needed = tokens_.size() + range.size();
+    tokens_.reserve(needed > 2 * tokens_.capacity() ? needed : 2 * tokens_.capacity());
   }
   for (std::uint32_t i = range.begin; i < range.end; ++i) {
     Token token = from.tokens_[i];
