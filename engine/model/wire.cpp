@@ -53,7 +53,7 @@ std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buff
   std::vector<std::size_t> open;
   Reader r(buffer);
   std::uint32_t handle = 0;
-  auto bad = [](std::string_view why) {
+  auto bad = [](std::string_view why) -> std::variant<TokenStream, DecodeError> {
     DecodeError error{"malformed token buffer: "};
     error.message += why;
     return error;
