@@ -228,7 +228,7 @@ class Lexer {
     const std::size_t group = t.open_group(Delimiter::Bracket, span_at(offset));
     t.push_ident("doc", span_at(offset));
     t.push_punct('=', Spacing::Alone, span_at(offset));
-    t.push_literal(string_literal_source(text), LiteralForm::Written, span_at(offset));
+    t.push_literal("\"" + escape_string_contents(text) + "\"", LiteralForm::Written, span_at(offset));
     t.close_group(group);
   }
 

@@ -647,7 +647,7 @@ class Parser {
     }
     if (c.any_ident() || c.op("::")) {
       if (c.any_ident() && !is_keyword_like_path_segment(c.text()) && is_reserved(c.text())) {
-        c.error(concat("expected type, found keyword `", c.text(), "`"));
+        c.error("expected type, found keyword `" + std::string(c.text()) + "`");
       }
       const std::size_t first = path(c, PathStyle::Type);
       if (c.punct('!') &&

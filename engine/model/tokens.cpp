@@ -83,11 +83,10 @@ bool is_punct(const TokenStream& stream, std::size_t i, char ch) {
 
 Ident ident_at(const TokenStream& stream, std::size_t i) { return Ident{std::string(stream.text(i)), stream[i].span}; }
 
-std::string string_literal_source(std::string_view text) {
+namespace {
+
+void append_escaped(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '"';
   for (const char c : text) {
     switch (c) {
       case '"': out += "\\\""; break;
@@ -107,6 +106,22 @@ std::string string_literal_source(std::string_view text) {
         }
     }
   }
+}
+
+}  // namespace
+
+std::string escape_string_contents(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  append_escaped(out, text);
+  return out;
+}
+
+std::string string_literal_source(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  append_escaped(out, text);
   out += '"';
   return out;
 }

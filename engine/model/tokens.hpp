@@ -148,6 +148,8 @@ char close_char(Delimiter d);
 // Rust source text of a literal token: quotes and escapes for string values,
 // the suffix for counts.
 std::string literal_source(std::string_view text, LiteralForm form);
+// Escapes text as the contents of a Rust string literal ("..." without quotes).
+std::string escape_string_contents(std::string_view text);
 // The Rust source of a string literal whose value is text: quotes, and
 // escapes in between.
 std::string string_literal_source(std::string_view text);
