@@ -22,7 +22,8 @@ struct TupleIndex {
   std::size_t value;
 };
 
-// How each kind of value becomes tokens.
+// How each kind of value becomes tokens. Out of line: every bound value's
+// emitter below calls one, and inlining them gains nothing.
 void to_tokens(TokenStream& out, const Ident& v);
 void to_tokens(TokenStream& out, const Punct& v);
 void to_tokens(TokenStream& out, const Literal& v);
