@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +11,17 @@ namespace talvex::config {
 namespace {
 
 bool has(const std::vector<CfgDisplayAttr>& options, CfgDisplayAttr option) {
-  return std::ranges::find(options, option) != options.end();
+  for (const CfgDisplayAttr present : options) {
+    if (present == option) return true;
+  }
+  return false;
+}
+
+const AttributeDecl* first_cfg_display(const FieldDecl& field) {
+  for (const AttributeDecl& attr : field.attrs) {
+    if (attr.is("cfg_display")) return &attr;
+  }
+  return nullptr;
 }
 
 // Only a type written `Option<...>` (or `::Option<...>`) counts: the check is
@@ -62,9 +71,9 @@ TokenStream field_line(const LineTemplates& templates, const DisplayedField& dis
 
 std::vector<CfgDisplayAttr> parse_cfg_display_attrs(const FieldDecl& field) {
   std::vector<CfgDisplayAttr> options;
-  const auto attr = std::ranges::find_if(field.attrs, [](const AttributeDecl& a) { return a.is("cfg_display"); });
+  const AttributeDecl* attr = first_cfg_display(field);
   // Later `cfg_display` attributes are never read, malformed or not.
-  if (attr == field.attrs.end()) return options;
+  if (attr == nullptr) return options;
   const std::optional<ParseError> error =
       parse_nested(*attr, [&](const NestedOption& option, TokenRange&) -> std::optional<ParseError> {
         if (option.is("debug_fmt")) {

@@ -5,6 +5,7 @@
 
 #include "host/registry.hpp"
 #include "host/talvex_engine.h"
+#include "model/errors.hpp"
 #include "model/wire.hpp"
 
 namespace {
@@ -23,8 +24,10 @@ TalvexResult expand(std::uint32_t macro_id, std::span<const std::uint8_t> input)
   const MacroEntry* entry = find_macro(macro_id);
   if (entry == nullptr) return message("internal error: unknown macro");
   auto decoded = wire::decode(input);
-  if (auto* error = std::get_if<wire::DecodeError>(&decoded)) return message("internal error: " + error->message);
-  const Expansion expansion = run_macro(*entry, std::get<TokenStream>(decoded));
+  if (auto* error = std::get_if<wire::DecodeError>(&decoded)) {
+    return message(concat("internal error: ", error->message));
+  }
+  const Expansion expansion = run_macro(*entry, *std::get_if<TokenStream>(&decoded));
   // The message is built with malloc, which may still succeed.
   if (expansion.out_of_memory) return message(kOutOfMemoryMessage);
   if (expansion.panic) return message(*expansion.panic);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <exception>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,7 +19,7 @@ struct ParseError {
   Span span;
 
   ParseError() = default;
-  ParseError(std::string message, Span at) : messages{std::move(message)}, span(at) {}
+  ParseError(std::string_view message, Span at);
 
   // The debug form users see behind a failure's leading text:
   // Error("message") or Error(["first", "second"]).
@@ -35,21 +36,21 @@ class MacroPanic : public std::exception {
   std::string message_;
 };
 
-// Builds a message from pieces, the way the failure texts are written.
+std::string concat_pieces(std::initializer_list<std::string_view> pieces);
+
+// Builds a message from pieces, the way the failure texts are written. Only
+// the list of views is built per call site; the joining is compiled once.
 template <class... Parts>
 std::string concat(const Parts&... parts) {
-  std::string out;
-  (out.append(std::string_view(parts)), ...);
-  return out;
+  return concat_pieces({std::string_view(parts)...});
 }
 
-// Ends the invocation with `message`.
-[[noreturn]] inline void fail(std::string message) { throw MacroPanic(std::move(message)); }
+// Ends the invocation with `message`. Failures are built and thrown out of
+// line: there are many call sites, and none of them is hot.
+[[noreturn]] void fail(std::string_view message);
 
 // Ends the invocation with "leading: Error(...)".
-[[noreturn]] inline void fail(std::string_view leading, const ParseError& error) {
-  fail(concat(leading, ": ", error.debug()));
-}
+[[noreturn]] void fail(std::string_view leading, const ParseError& error);
 
 // Rust's debug escaping of a string, quotes included: "a \"b\"\n".
 std::string debug_quoted(std::string_view text);

@@ -1,6 +1,11 @@
 // The item model that generators read: what a derive or attribute macro
 // receives, parsed into attributes, visibility, name, generics and fields.
 // Syntax nodes are ranges of the parsed stream, which must outlive the model.
+//
+// The nodes that hold vectors of other nodes have their destructors in
+// item.cpp. Inline, every assignment or drop of one would expand into loops
+// over the whole tree below it, in the parser and in every generator; the
+// other special members stay defaulted in place.
 #pragma once
 
 #include <optional>
@@ -24,6 +29,13 @@ struct AttributeDecl {
   AttrArgs args = AttrArgs::Path;
   Delimiter list_delimiter = Delimiter::Parenthesis;
   TokenRange arguments;  // inside the list's delimiters, or the value after `=`
+
+  AttributeDecl() = default;
+  AttributeDecl(const AttributeDecl& other) = default;
+  AttributeDecl(AttributeDecl&& other) noexcept = default;
+  AttributeDecl& operator=(const AttributeDecl& other) = default;
+  AttributeDecl& operator=(AttributeDecl&& other) noexcept = default;
+  ~AttributeDecl();
 
   // The single-identifier test used for every attribute lookup.
   bool is(std::string_view name) const { return !leading_colon && path.size() == 1 && path.front().text == name; }
@@ -65,6 +77,13 @@ struct FieldDecl {
   TokenRange vis;
   std::optional<Ident> name;  // present exactly in a Named set
   TypeDecl ty;
+
+  FieldDecl() = default;
+  FieldDecl(const FieldDecl& other) = default;
+  FieldDecl(FieldDecl&& other) noexcept = default;
+  FieldDecl& operator=(const FieldDecl& other) = default;
+  FieldDecl& operator=(FieldDecl&& other) noexcept = default;
+  ~FieldDecl();
 };
 
 struct FieldSet {
@@ -79,6 +98,13 @@ struct VariantDecl {
   Ident name;
   FieldSet fields;
   std::optional<TokenRange> discriminant;
+
+  VariantDecl() = default;
+  VariantDecl(const VariantDecl& other) = default;
+  VariantDecl(VariantDecl&& other) noexcept = default;
+  VariantDecl& operator=(const VariantDecl& other) = default;
+  VariantDecl& operator=(VariantDecl&& other) noexcept = default;
+  ~VariantDecl();
 };
 
 enum class GenericParamKind : std::uint8_t { Lifetime, Type, Const };
@@ -108,6 +134,13 @@ struct GenericsDecl {
   std::vector<GenericParam> params;
   std::optional<WhereClause> where_clause;
 
+  GenericsDecl() = default;
+  GenericsDecl(const GenericsDecl& other) = default;
+  GenericsDecl(GenericsDecl&& other) noexcept = default;
+  GenericsDecl& operator=(const GenericsDecl& other) = default;
+  GenericsDecl& operator=(GenericsDecl&& other) noexcept = default;
+  ~GenericsDecl();
+
   bool empty() const { return params.empty(); }
 };
 
@@ -125,6 +158,13 @@ struct ItemInput {
   Ident name;
   GenericsDecl generics;
   ItemData data;
+
+  ItemInput() = default;
+  ItemInput(const ItemInput& other) = default;
+  ItemInput(ItemInput&& other) noexcept = default;
+  ItemInput& operator=(const ItemInput& other) = default;
+  ItemInput& operator=(ItemInput&& other) noexcept = default;
+  ~ItemInput();
 };
 
 struct StructItem {
@@ -135,6 +175,13 @@ struct StructItem {
   GenericsDecl generics;
   FieldSet fields;
   TokenRange semicolon;
+
+  StructItem() = default;
+  StructItem(const StructItem& other) = default;
+  StructItem(StructItem&& other) noexcept = default;
+  StructItem& operator=(const StructItem& other) = default;
+  StructItem& operator=(StructItem&& other) noexcept = default;
+  ~StructItem();
 };
 
 template <class T>

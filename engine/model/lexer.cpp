@@ -294,8 +294,9 @@ class Lexer {
   }
 
   void close(Delimiter d, char ch) {
-    if (open_.empty()) error_at(pos_, std::string("unexpected closing delimiter: `") + ch + "`");
-    if (open_.back().delimiter != d) error_at(pos_, std::string("mismatched closing delimiter: `") + ch + "`");
+    const std::string_view shown(&ch, 1);
+    if (open_.empty()) error_at(pos_, concat("unexpected closing delimiter: `", shown, "`"));
+    if (open_.back().delimiter != d) error_at(pos_, concat("mismatched closing delimiter: `", shown, "`"));
     out_.tokens.close_group(open_.back().index);
     open_.pop_back();
     advance();
@@ -320,7 +321,7 @@ class Lexer {
     if (c == 'r' && n == '#' && ident_char(pos_ + 2, true) > 0) {
       const std::size_t end = ident_end(pos_ + 2);
       const std::string_view text = src_.substr(start, end - start);
-      if (!is_valid_ident(text)) error_at(start, "`" + std::string(text.substr(2)) + "` cannot be a raw identifier");
+      if (!is_valid_ident(text)) error_at(start, concat("`", text.substr(2), "` cannot be a raw identifier"));
       out_.tokens.push_ident(text, span_at(start));
       advance(end - start);
       return;
@@ -399,7 +400,8 @@ class Lexer {
     }
     if (peek() != '"') error_at(start, "found invalid character; only `#` is allowed in raw string delimitation");
     advance();
-    const std::string closing = "\"" + std::string(hashes, '#');
+    std::string closing = "\"";
+    closing.append(hashes, '#');
     const std::size_t end = src_.find(closing, pos_);
     if (end == std::string_view::npos) error_at(start, "unterminated raw string");
     advance(end + closing.size() - pos_);

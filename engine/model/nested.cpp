@@ -13,7 +13,8 @@ std::string expected_form(const AttributeDecl& attr) {
     if (i > 0) out += "::";
     out += attr.path[i].text;
   }
-  return out + "(...)]";
+  out += "(...)]";
+  return out;
 }
 
 bool is_path_separator(const TokenStream& s, std::size_t i, std::size_t end) {
@@ -26,11 +27,11 @@ std::optional<ParseError> parse_nested(const AttributeDecl& attr, NestedHandler 
   switch (attr.args) {
     case AttrArgs::Path: {
       const Span at = (*attr.tokens.stream)[attr.tokens.begin].span;
-      return ParseError("expected attribute arguments in parentheses: " + expected_form(attr), at);
+      return ParseError(concat("expected attribute arguments in parentheses: ", expected_form(attr)), at);
     }
     case AttrArgs::NameValue: {
       const Span at = (*attr.arguments.stream)[attr.arguments.begin].span;
-      return ParseError("expected parentheses: " + expected_form(attr), at);
+      return ParseError(concat("expected parentheses: ", expected_form(attr)), at);
     }
     case AttrArgs::List: break;
   }

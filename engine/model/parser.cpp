@@ -3,7 +3,7 @@
 // Nesting that the input controls is bounded, so no input can exhaust the
 // stack.
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "model/item.hpp"
 #include "model/keywords.hpp"
@@ -82,9 +82,9 @@ class Cursor {
 
   Span span() const { return at_end() ? Span::call_site() : s_[pos_].span; }
 
-  [[noreturn]] void error(std::string message) const {
-    if (at_end()) throw ParseError("unexpected end of input, " + message, span());
-    throw ParseError(std::move(message), span());
+  [[noreturn]] void error(std::string_view message) const {
+    if (at_end()) throw ParseError(concat("unexpected end of input, ", message), span());
+    throw ParseError(message, span());
   }
 
   // The inside of the group at the cursor, which must be a group.
@@ -105,7 +105,7 @@ class DepthGuard {
   // The message is the same wherever the limit is hit, the end of the input included.
   DepthGuard(int& depth, const Cursor& c) : depth_(depth) {
     if (depth_ == kMaxDepth) {
-      throw ParseError("nesting too deep: more than " + std::to_string(kMaxDepth) + " levels", c.span());
+      throw ParseError(concat("nesting too deep: more than ", std::to_string(kMaxDepth), " levels"), c.span());
     }
     ++depth_;
   }
@@ -550,9 +550,7 @@ class Parser {
     // arguments first. Without the record of where each list ended, nested
     // lists would double the work at every level.
     const std::size_t begin = c.pos();
-    if (const auto parsed = argument_list_end_.find(begin); parsed != argument_list_end_.end()) {
-      return c.seek(parsed->second);
-    }
+    if (begin < argument_list_end_.size() && argument_list_end_[begin] != 0) return c.seek(argument_list_end_[begin]);
     DepthGuard guard(depth_, c);
     c.bump();  // `<`
     while (!c.punct('>')) {
@@ -564,7 +562,8 @@ class Parser {
       if (!c.punct('>')) c.error("expected `,` or `>`");
     }
     c.bump();
-    argument_list_end_.emplace(begin, c.pos());
+    if (argument_list_end_.empty()) argument_list_end_.resize(tokens_.size());
+    argument_list_end_[begin] = static_cast<std::uint32_t>(c.pos());
   }
 
   void generic_argument(Cursor& c) {
@@ -1852,8 +1851,9 @@ class Parser {
 
   const TokenStream& tokens_;
   int depth_ = 0;
-  // Where the argument list opened at a `<` ends, for lists parsed before.
-  std::unordered_map<std::size_t, std::size_t> argument_list_end_;
+  // Where the argument list opened at a `<` ends, for lists parsed before,
+  // by the index of the `<`; 0 for a list not parsed yet (none ends at 0).
+  std::vector<std::uint32_t> argument_list_end_;
 };
 
 }  // namespace
@@ -1886,7 +1886,7 @@ ParseResult<StructItem> parse_struct_item(const TokenStream& tokens) {
 ItemInput parse_item_or_fail(const TokenStream& tokens, std::string_view leading) {
   ParseResult<ItemInput> parsed = parse_item(tokens);
   if (auto* error = std::get_if<ParseError>(&parsed)) fail(leading, *error);
-  return std::move(std::get<ItemInput>(parsed));
+  return std::move(*std::get_if<ItemInput>(&parsed));
 }
 
 }  // namespace talvex

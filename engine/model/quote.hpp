@@ -22,18 +22,19 @@ struct TupleIndex {
   std::size_t value;
 };
 
-// How each kind of value becomes tokens.
-inline void to_tokens(TokenStream& out, const Ident& v) { out.append(v); }
-inline void to_tokens(TokenStream& out, const Punct& v) { out.append(v); }
-inline void to_tokens(TokenStream& out, const Literal& v) { out.append(v); }
-inline void to_tokens(TokenStream& out, const TokenStream& v) { out.append(v); }
-inline void to_tokens(TokenStream& out, TokenRange v) { out.append(v); }
+// How each kind of value becomes tokens. Out of line: every bound value's
+// emitter below calls one, and inlining them gains nothing.
+void to_tokens(TokenStream& out, const Ident& v);
+void to_tokens(TokenStream& out, const Punct& v);
+void to_tokens(TokenStream& out, const Literal& v);
+void to_tokens(TokenStream& out, const TokenStream& v);
+void to_tokens(TokenStream& out, TokenRange v);
 // Text computed at expansion time becomes a string literal.
-inline void to_tokens(TokenStream& out, const std::string& v) { out.append(Literal::string(v)); }
-inline void to_tokens(TokenStream& out, std::string_view v) { out.append(Literal::string(v)); }
+void to_tokens(TokenStream& out, const std::string& v);
+void to_tokens(TokenStream& out, std::string_view v);
 // A count becomes a `usize`-suffixed integer.
-inline void to_tokens(TokenStream& out, std::size_t v) { out.append(Literal::usize_suffixed(v)); }
-inline void to_tokens(TokenStream& out, TupleIndex v) { out.append(Literal::unsuffixed(v.value)); }
+void to_tokens(TokenStream& out, std::size_t v);
+void to_tokens(TokenStream& out, TupleIndex v);
 
 // One named value bound into a template: a single value, or a list that a
 // repetition walks.

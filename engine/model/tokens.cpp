@@ -1,9 +1,13 @@
 #include "model/tokens.hpp"
 
-#include <algorithm>
-#include <stdexcept>
-
 namespace talvex {
+
+TokenStream::TokenStream() = default;
+TokenStream::TokenStream(const TokenStream& other) = default;
+TokenStream::TokenStream(TokenStream&& other) noexcept = default;
+TokenStream& TokenStream::operator=(const TokenStream& other) = default;
+TokenStream& TokenStream::operator=(TokenStream&& other) noexcept = default;
+TokenStream::~TokenStream() = default;
 
 std::uint32_t TokenStream::store(std::string_view text) {
   const auto offset = static_cast<std::uint32_t>(pool_.size());
@@ -53,7 +57,8 @@ void TokenStream::append(TokenRange range) {
   // Growing to the exact size would reallocate on every append, which makes
   // building an output of many small appends quadratic.
   if (tokens_.capacity() - tokens_.size() < range.size()) {
-    tokens_.reserve(std::max<std::size_t>(tokens_.size() + range.size(), 2 * tokens_.capacity()));
+    const std::size_t needed = tokens_.size() + range.size();
+    tokens_.reserve(needed > 2 * tokens_.capacity() ? needed : 2 * tokens_.capacity());
   }
   for (std::uint32_t i = range.begin; i < range.end; ++i) {
     Token token = from.tokens_[i];
@@ -78,10 +83,10 @@ bool is_punct(const TokenStream& stream, std::size_t i, char ch) {
 
 Ident ident_at(const TokenStream& stream, std::size_t i) { return Ident{std::string(stream.text(i)), stream[i].span}; }
 
-std::string escape_string_contents(std::string_view text) {
+namespace {
+
+void append_escaped(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size());
   for (const char c : text) {
     switch (c) {
       case '"': out += "\\\""; break;
@@ -101,17 +106,36 @@ std::string escape_string_contents(std::string_view text) {
         }
     }
   }
+}
+
+}  // namespace
+
+std::string escape_string_contents(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  append_escaped(out, text);
+  return out;
+}
+
+std::string string_literal_source(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  append_escaped(out, text);
+  out += '"';
   return out;
 }
 
 std::string literal_source(std::string_view text, LiteralForm form) {
   switch (form) {
-    case LiteralForm::StringValue: return "\"" + escape_string_contents(text) + "\"";
-    case LiteralForm::UsizeSuffixed: return std::string(text) + "usize";
+    case LiteralForm::StringValue: return string_literal_source(text);
+    case LiteralForm::UsizeSuffixed: break;
     case LiteralForm::Written:
-    case LiteralForm::Unsuffixed: break;
+    case LiteralForm::Unsuffixed: return std::string(text);
   }
-  return std::string(text);
+  std::string out(text);
+  out += "usize";
+  return out;
 }
 
 char open_char(Delimiter d) {

@@ -77,20 +77,27 @@ struct Literal {
   std::string text;
   LiteralForm form = LiteralForm::Written;
   Span span;
-
-  static Literal string(std::string_view value) { return {std::string(value), LiteralForm::StringValue, {}}; }
-  static Literal usize_suffixed(std::size_t value) { return {std::to_string(value), LiteralForm::UsizeSuffixed, {}}; }
-  static Literal unsuffixed(std::size_t value) { return {std::to_string(value), LiteralForm::Unsuffixed, {}}; }
 };
 
 class TokenStream {
  public:
+  // Streams are created, moved and dropped all over the engine; their
+  // special members are compiled once, in tokens.cpp, rather than inline at
+  // every one of those places.
+  TokenStream();
+  TokenStream(const TokenStream& other);
+  TokenStream(TokenStream&& other) noexcept;
+  TokenStream& operator=(const TokenStream& other);
+  TokenStream& operator=(TokenStream&& other) noexcept;
+  ~TokenStream();
+
   const std::vector<Token>& tokens() const { return tokens_; }
   std::size_t size() const { return tokens_.size(); }
   bool empty() const { return tokens_.empty(); }
   const Token& operator[](std::size_t i) const { return tokens_[i]; }
   std::string_view text(const Token& token) const {
-    return std::string_view(pool_).substr(token.text_offset, token.text_size);
+    // Every token's text lies in the pool by construction: no bounds check.
+    return std::string_view(pool_.data() + token.text_offset, token.text_size);
   }
   std::string_view text(std::size_t i) const { return text(tokens_[i]); }
   TokenRange all() const { return {this, 0, static_cast<std::uint32_t>(tokens_.size())}; }
@@ -143,6 +150,9 @@ char close_char(Delimiter d);
 std::string literal_source(std::string_view text, LiteralForm form);
 // Escapes text as the contents of a Rust string literal ("..." without quotes).
 std::string escape_string_contents(std::string_view text);
+// The Rust source of a string literal whose value is text: quotes, and
+// escapes in between.
+std::string string_literal_source(std::string_view text);
 
 // Renders tokens as Rust source, one space between tokens except after a
 // Joint punctuation; stable enough for tests to compare whole outputs.

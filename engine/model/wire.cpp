@@ -1,7 +1,6 @@
 #include "model/wire.hpp"
 
 #include <cstring>
-#include <limits>
 #include <vector>
 
 namespace talvex::wire {
@@ -46,7 +45,7 @@ constexpr bool is_punct_char(std::uint8_t c) {
 
 std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buffer) {
   // Token texts are stored at 32-bit offsets.
-  if (buffer.size() > std::numeric_limits<std::uint32_t>::max()) {
+  if (buffer.size() > UINT32_MAX) {
     return DecodeError{"malformed token buffer: larger than 4 GiB"};
   }
   TokenStream out;
@@ -54,7 +53,11 @@ std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buff
   std::vector<std::size_t> open;
   Reader r(buffer);
   std::uint32_t handle = 0;
-  auto bad = [](const char* why) { return DecodeError{std::string("malformed token buffer: ") + why}; };
+  auto bad = [](std::string_view why) -> std::variant<TokenStream, DecodeError> {
+    DecodeError error{"malformed token buffer: "};
+    error.message += why;
+    return error;
+  };
   while (!r.done()) {
     std::uint8_t tag = 0;
     r.byte(tag);

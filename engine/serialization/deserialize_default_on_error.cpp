@@ -29,8 +29,9 @@ std::vector<AttributeDecl> cfg_attributes(const FieldDecl& field) {
 
 TokenStream deserialize_default_on_error(const TokenStream& item) {
   const ParseResult<StructItem> parsed = parse_struct_item(item);
-  if (std::holds_alternative<ParseError>(parsed)) fail("macro can only be applied to struct definitions");
-  const StructItem& definition = std::get<StructItem>(parsed);
+  const StructItem* parsed_struct = std::get_if<StructItem>(&parsed);
+  if (parsed_struct == nullptr) fail("macro can only be applied to struct definitions");
+  const StructItem& definition = *parsed_struct;
   if (!definition.generics.empty()) fail("macro does not support structs with generic parameters");
 
   const Template fallback_fn_template(R"rs(
