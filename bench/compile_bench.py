@@ -238,6 +238,7 @@ def build_bench(args) -> None:
     for jobs in args.jobs:
         for profile in ("debug", "release"):
             times = {name: {"wall": [], "cpu": []} for name in commands}
+            times["talvex, build-dependencies built"] = {"wall": [], "cpu": []}
             for rep in range(args.reps):
                 for name, (directory, command) in commands.items():
                     target = OUT / "target" / f"clean-{name.replace('+', '_')}"
@@ -246,11 +247,23 @@ def build_bench(args) -> None:
                     full = command + (["--release"] if profile == "release" else [])
                     if jobs:
                         full += ["-j", str(jobs)]
-                    wall, cpu, done = run(full, directory, {"CARGO_TARGET_DIR": str(target)})
+                    env = {"CARGO_TARGET_DIR": str(target)}
+                    wall, cpu, done = run(full, directory, env)
                     if done.returncode != 0:
                         raise SystemExit(f"{name}: build failed\n{done.stderr}")
                     times[name]["wall"].append(wall)
                     times[name]["cpu"].append(cpu)
+                    if name == "talvex":
+                        # Again with cc and the jobserver crate kept, as in a
+                        # project whose build graph already holds them.
+                        clean = ["cargo", "clean", "--quiet", "-p", "talvex_proc_macros"]
+                        subprocess.run(clean + (["--release"] if profile == "release" else []),
+                                       cwd=directory, env={**os.environ, **env}, check=True)
+                        wall, cpu, done = run(full, directory, env)
+                        if done.returncode != 0:
+                            raise SystemExit(f"{name}: build failed\n{done.stderr}")
+                        times["talvex, build-dependencies built"]["wall"].append(wall)
+                        times["talvex, build-dependencies built"]["cpu"].append(cpu)
                 log(f"build {profile} -j {jobs or 'default'}: round {rep + 1}/{args.reps}")
             for name, t in times.items():
                 report["rows"].append(

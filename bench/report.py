@@ -195,12 +195,17 @@ def build_section(data):
         "build script, then the crate) against a scratch proc-macro crate on syn (\"full\"), quote and "
         f"proc-macro2, the stack the peers build on. Median of {data['reps']} interleaved runs; target: the "
         "ratio at most 1."
+        + " *Build-dependencies built* is the same build with cc and the jobserver crate already built, as "
+        "in a project whose build graph holds them (`cargo clean -p talvex_proc_macros`, then the build)."
         + (f" *Before* is the library at `{baseline}`, built in the same runs." if baseline else ""),
         "",
     ]
     keyed = {(r["what"], r["profile"], r["jobs"]): r for r in data["rows"]}
-    header = "| profile | jobs | talvex_proc_macros | syn + quote + proc-macro2 | ratio (wall) |"
-    rule = "|---|--:|--:|--:|--:|"
+    header = (
+        "| profile | jobs | talvex_proc_macros | syn + quote + proc-macro2 | ratio (wall) "
+        "| build-dependencies built | ratio |"
+    )
+    rule = "|---|--:|--:|--:|--:|--:|--:|"
     if baseline:
         header += " before | ratio before |"
         rule += "--:|--:|"
@@ -214,11 +219,17 @@ def build_section(data):
         if what != "talvex":
             continue
         s = keyed[("syn+quote+proc-macro2", profile, jobs)]
+        b = keyed.get(("baseline", profile, jobs))
+        kept = keyed.get(("talvex, build-dependencies built", profile, jobs))
         row = (
             f"| {profile} | {jobs} | {fmt_time(r['wall_median'])} | {fmt_time(s['wall_median'])} "
-            f"| {r['wall_median'] / s['wall_median']:.2f} |"
+            f"| {r['wall_median'] / s['wall_median']:.2f} "
         )
-        b = keyed.get(("baseline", profile, jobs))
+        row += (
+            f"| {fmt_time(kept['wall_median'])} | {kept['wall_median'] / s['wall_median']:.2f} |"
+            if kept
+            else "| | |"
+        )
         if baseline:
             row += f" {fmt_time(b['wall_median'])} | {b['wall_median'] / s['wall_median']:.2f} |"
         row += f" {fmt_time(r['cpu_median'])} | {fmt_time(s['cpu_median'])} |"
