@@ -336,9 +336,7 @@ void Parser::struct_literal_fields(Cursor& c) {
       in.bump();
       expression(in);
     }
-    if (in.at_end()) return;
-    if (!in.punct(',')) in.error("expected `,`");
-    in.bump();
+    in.comma_unless_end();
   }
 }
 
@@ -660,9 +658,7 @@ void Parser::use_tree(Cursor& c) {
   c.bump();
   while (!in.at_end()) {
     use_tree(in);
-    if (in.at_end()) return;
-    if (!in.punct(',')) in.error("expected `,`");
-    in.bump();
+    in.comma_unless_end();
   }
 }
 
@@ -736,9 +732,7 @@ void Parser::function(Cursor& c) {
       in.bump();
       type(in);
     }
-    if (in.at_end()) break;
-    if (!in.punct(',')) in.error("expected `,`");
-    in.bump();
+    in.comma_unless_end();
   }
   if (c.op("->")) {
     c.bump(2);
@@ -901,9 +895,7 @@ void Parser::pattern_list(Cursor& c) {
   c.bump();
   while (!in.at_end()) {
     pattern(in);
-    if (in.at_end()) return;
-    if (!in.punct(',')) in.error("expected `,`");
-    in.bump();
+    in.comma_unless_end();
   }
 }
 
@@ -928,9 +920,7 @@ void Parser::struct_pattern_fields(Cursor& c) {
       if (in.ident("mut")) in.bump();
       name(in);
     }
-    if (in.at_end()) return;
-    if (!in.punct(',')) in.error("expected `,`");
-    in.bump();
+    in.comma_unless_end();
   }
 }
 

@@ -499,9 +499,7 @@ TypeForm Parser::fn_pointer(Cursor& c) {
     if (in.any_ident() && in.punct(':') && !in.joint_punct(':')) in.bump(2);
     if (in.any_ident() && in.punct(':', 1) && !in.joint_punct(':', 1)) in.bump(2);
     type(in);
-    if (in.at_end()) break;
-    if (!in.punct(',')) in.error("expected `,`");
-    in.bump();
+    in.comma_unless_end();
   }
   if (c.op("->")) {
     c.bump(2);

@@ -279,9 +279,7 @@ FieldSet Parser::fields(Cursor& c, FieldsKind kind) {
     }
     f.ty = type(in);
     set.fields.push_back(std::move(f));
-    if (in.at_end()) break;
-    if (!in.punct(',')) in.error("expected `,`");
-    in.bump();
+    in.comma_unless_end();
   }
   return set;
 }
@@ -306,9 +304,7 @@ std::vector<VariantDecl> Parser::enum_body(Cursor& c) {
       v.discriminant = expression(in);
     }
     variants.push_back(std::move(v));
-    if (in.at_end()) break;
-    if (!in.punct(',')) in.error("expected `,`");
-    in.bump();
+    in.comma_unless_end();
   }
   return variants;
 }

@@ -90,6 +90,13 @@ class Cursor {
   Span span() const { return at_end() ? Span::call_site() : s_[pos_].span; }
 
   [[noreturn]] void error(std::string_view message) const;
+  // After an element of a comma-separated list: steps over the comma that
+  // must follow it, unless the list ends there.
+  void comma_unless_end() {
+    if (at_end()) return;
+    if (!punct(',')) error("expected `,`");
+    bump();
+  }
 
   // The inside of the group at the cursor, which must be a group.
   Cursor inside() const { return Cursor(s_, pos_ + 1, pos_ + s_[pos_].extent); }
