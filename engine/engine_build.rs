@@ -8,21 +8,27 @@
 //! `_<target>` and `HOST_` forms), `CXXSTDLIB`, `AR`, `CRATE_CC_NO_DEFAULTS`,
 //! the target's deployment version on macOS, MSVC and clang-cl on Windows.
 //!
-//! Two choices are this build's own, both measured:
+//! The rest is this build's own, each measured in the instructions GCC
+//! executes for the engine (cachegrind; `bench/engine_compile_time`):
 //!
 //! - Sources are compiled as a few translation units, each a generated file
 //!   that includes several of them. They share most of their headers and
-//!   templates, which every unit parses, instantiates and optimises anew, so
-//!   one object per source costs about three times the processor time of
-//!   four units, and the build is that much slower on a few cores. Units are
-//!   capped at cargo's job count: more units than jobs only adds work.
+//!   templates, which every unit parses and instantiates anew: one object per
+//!   source costs three times the work of two units (52.6 G instructions
+//!   against 17.5 G), and every unit beyond one about 1.5 G more. So there are
+//!   as many units as cargo runs jobs, and no more than four.
 //! - The optimisation level is fixed at 1, not cargo's `OPT_LEVEL`, which is
-//!   0 for proc macros in dev and release builds alike: at level 1 the
-//!   engine expands about twice as fast as at 0, which every rebuild of the
-//!   user's crate pays, for a little more time in a clean build, while level
-//!   2 compiles some 40% slower than level 1 for expansions about 15% faster.
-//!   No debug information either: it is for the engine's developers, who use
-//!   the CMake build, and costs a clean build a quarter of its time.
+//!   0 for proc macros in dev and release builds alike, while the user pays
+//!   the expansion speed on every rebuild of their crate. At level 0 the
+//!   engine compiles with 27% fewer instructions but expands with 6.8 times
+//!   as many; level 2 compiles with 45% more for expansions 11% cheaper; `s`
+//!   is dearer than 1 on both counts.
+//! - No debug information, which would make the engine's compile a third
+//!   dearer for the engine's developers alone; they have the CMake build.
+//! - cargo's jobserver is used directly rather than through cc's `parallel`
+//!   feature, which makes cc depend on the jobserver crate and so puts it and
+//!   libc before cc, in series, on the critical path of a clean build: as a
+//!   build-dependency of its own, the jobserver crate builds beside cc.
 
 use std::env;
 use std::fs;
@@ -150,10 +156,6 @@ fn compile_one(build: &cc::Build, source: &Path) -> Result<PathBuf, cc::Error> {
 /// this build script's own job, and one more for each token it hands out
 /// (only the first without a jobserver).
 /// The results are in the order of the tasks.
-///
-/// cc's `parallel` feature would do the same, but it makes cc depend on the
-/// jobserver crate, which puts that crate and libc before cc on the critical
-/// path of a clean build; depending on it here lets cargo build them beside cc.
 fn run_jobs<T: Sync, R: Send>(
     jobserver: Option<&jobserver::Client>,
     tasks: &[T],
