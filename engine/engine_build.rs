@@ -35,8 +35,10 @@ use std::fs;
 use std::path::{Path, PathBuf};
 use std::process;
 use std::sync::atomic::{AtomicUsize, Ordering};
+use std::sync::mpsc::{self, RecvTimeoutError};
 use std::sync::Mutex;
 use std::thread;
+use std::time::Duration;
 
 /// Engine directories that hold no library sources.
 const NOT_LIBRARY: [&str; 4] = ["tests", "tools", "bench", "fuzz"];
@@ -153,34 +155,51 @@ fn compile_one(build: &cc::Build, source: &Path) -> Result<PathBuf, cc::Error> {
 }
 
 /// Runs `job` on every task, as many at once as cargo's jobserver allows:
-/// this build script's own job, and one more for each token it hands out
-/// (only the first without a jobserver).
-/// The results are in the order of the tasks.
+/// one on this build script's own job, and one more for each token cargo
+/// hands out while tasks are left (only the first without a jobserver). The
+/// results are in the order of the tasks.
 fn run_jobs<T: Sync, R: Send>(
     jobserver: Option<&jobserver::Client>,
     tasks: &[T],
     job: impl Fn(&T) -> R + Sync,
 ) -> Vec<R> {
-    let workers = if jobserver.is_some() { tasks.len() } else { 1 };
     let next = AtomicUsize::new(0);
     let results = Mutex::new((0..tasks.len()).map(|_| None).collect::<Vec<_>>());
+    let work = || loop {
+        let index = next.fetch_add(1, Ordering::Relaxed);
+        let Some(task) = tasks.get(index) else { break };
+        let result = job(task);
+        results.lock().expect("no job panics")[index] = Some(result);
+    };
+    let tasks_left = || next.load(Ordering::Relaxed) < tasks.len();
     thread::scope(|scope| {
-        for worker in 0..workers {
-            let (next, results, job) = (&next, &results, &job);
-            scope.spawn(move || {
-                let _token = match jobserver {
-                    Some(client) if worker > 0 => {
-                        Some(client.acquire().unwrap_or_else(|error| fail(&error)))
-                    }
-                    _ => None,
-                };
-                loop {
-                    let index = next.fetch_add(1, Ordering::Relaxed);
-                    let Some(task) = tasks.get(index) else { break };
-                    let result = job(task);
-                    results.lock().expect("no job panics")[index] = Some(result);
+        scope.spawn(work);
+        let Some(client) = jobserver else { return };
+        // Tokens come through a helper thread, which stops asking once every
+        // task has started: a token waited for in vain would keep this build
+        // script, and all that depends on it, waiting on another job.
+        let (sender, tokens) = mpsc::channel();
+        let Ok(helper) = client
+            .clone()
+            .into_helper_thread(move |token| drop(sender.send(token)))
+        else {
+            return;
+        };
+        for _ in 1..tasks.len() {
+            helper.request_token();
+        }
+        while tasks_left() {
+            match tokens.recv_timeout(Duration::from_millis(10)) {
+                Ok(token) => {
+                    let token = token.unwrap_or_else(|error| fail(&error));
+                    scope.spawn(move || {
+                        work();
+                        drop(token);
+                    });
                 }
-            });
+                Err(RecvTimeoutError::Timeout) => {}
+                Err(RecvTimeoutError::Disconnected) => break,
+            }
         }
     });
     let results = results.into_inner().expect("no job panics");
