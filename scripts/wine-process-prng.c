@@ -2,8 +2,11 @@
    numbers from, for Wine 8 (Debian 12), whose bcryptprimitives.dll is
    missing: scripts/toolchains builds this as that DLL beside the Windows
    build of talvex-expand it runs under Wine. Windows itself has it. */
+/* ntsecapi.h uses the types of windows.h, so the order stays. */
+/* clang-format off */
 #include <windows.h>
 #include <ntsecapi.h>
+/* clang-format on */
 
 __declspec(dllexport) BOOL WINAPI ProcessPrng(PBYTE data, SIZE_T size) {
   while (size > 0) {

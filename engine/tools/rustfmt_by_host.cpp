@@ -13,12 +13,9 @@ Formatted format_with_rustfmt(std::string_view source) {
     static_cast<std::string*>(sink)->append(piece, size);
   };
   switch (talvex_expand_host_rustfmt(source.data(), source.size(), &text, append)) {
-    case 0:
-      return Formatted{Formatted::Status::Done, std::move(text)};
-    case 1:
-      return Formatted{Formatted::Status::Missing, {}};
-    default:
-      return Formatted{Formatted::Status::Failed, {}};
+    case 0: return Formatted{Formatted::Status::Done, std::move(text)};
+    case 1: return Formatted{Formatted::Status::Missing, {}};
+    default: return Formatted{Formatted::Status::Failed, {}};
   }
 }
 
