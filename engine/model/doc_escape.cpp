@@ -2,13 +2,10 @@
 
 #include <cstdint>
 
+#include "model/tokens.hpp"
+
 namespace talvex {
 namespace {
-
-struct EscapedRange {
-  std::uint32_t first;
-  std::uint32_t last;
-};
 
 // The characters that Rust's `char::escape_debug` writes as `\u{...}`: those
 // that extend a grapheme and those Rust does not print (controls, format
@@ -17,7 +14,7 @@ struct EscapedRange {
 // from rustc's own `escape_debug` over every code point; the test
 // engine/tools/tests/doc_escapes.py compares the lexer with rustc over all
 // of them.
-constexpr EscapedRange kEscaped[] = {
+constexpr CodePointRange kEscaped[] = {
     {0x1, 0x8},         {0xB, 0xC},         {0xE, 0x1F},        {0x7F, 0xA0},       {0xAD, 0xAD},
     {0x300, 0x36F},     {0x378, 0x379},     {0x380, 0x383},     {0x38B, 0x38B},     {0x38D, 0x38D},
     {0x3A2, 0x3A2},     {0x483, 0x489},     {0x530, 0x530},     {0x557, 0x558},     {0x58B, 0x58C},
@@ -217,29 +214,18 @@ bool escaped_as_unicode(std::uint32_t cp) {
   return low < kEscapedCount && kEscaped[low].first <= cp;
 }
 
-// Decodes the UTF-8 character at `at`, which must be valid, and returns its
-// length in bytes.
-std::size_t decode(std::string_view text, std::size_t at, std::uint32_t& cp) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
-  if (byte(0) < 0x80) {
-    cp = byte(0);
-    return 1;
-  }
-  const std::size_t length = byte(0) >= 0xF0 ? 4 : byte(0) >= 0xE0 ? 3 : 2;
-  cp = byte(0) & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (byte(k) & 0x3F);
-  return length;
-}
-
 }  // namespace
 
 std::string escape_debug(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
     std::uint32_t cp = 0;
-    const std::size_t length = decode(text, at, cp);
+    const std::size_t length = decode_utf8(text, at, cp);
+    if (length == 0) {  // not UTF-8, which the callers rule out: kept as it is
+      out += text[at++];
+      continue;
+    }
     switch (cp) {
       case '\0': out += "\\0"; break;
       case '\t': out += "\\t"; break;
@@ -249,15 +235,11 @@ std::string escape_debug(std::string_view text) {
       case '\'': out += "\\'"; break;
       case '"': out += "\\\""; break;
       default:
-        if (!escaped_as_unicode(cp)) {
+        if (escaped_as_unicode(cp)) {
+          append_unicode_escape(out, cp);
+        } else {
           out.append(text.substr(at, length));
-          break;
         }
-        out += "\\u{";
-        int shift = 28;
-        while (shift > 0 && (cp >> shift) == 0) shift -= 4;
-        for (; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xF];
-        out += '}';
     }
     at += length;
   }

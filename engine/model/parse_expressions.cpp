@@ -187,9 +187,7 @@ void Parser::member(Cursor& c) {
 void Parser::expression_list(Cursor& c) {
   while (!c.at_end()) {
     expression(c);
-    if (c.at_end()) return;
-    if (!c.punct(',')) c.error("expected `,`");
-    c.bump();
+    c.comma_unless_end();
   }
 }
 
@@ -237,9 +235,8 @@ bool Parser::group_expression(Cursor& c) {
     in.bump();
     expression(in);
     expect_end(in);
-  } else if (!in.at_end()) {
-    if (!in.punct(',')) in.error("expected `,`");
-    in.bump();
+  } else {
+    in.comma_unless_end();
     expression_list(in);
   }
   return false;

@@ -223,9 +223,7 @@ void Parser::segment_arguments(Cursor& c, PathStyle style) {
 void Parser::type_list(Cursor& c) {
   while (!c.at_end()) {
     type(c);
-    if (c.at_end()) break;
-    if (!c.punct(',')) c.error("expected `,`");
-    c.bump();
+    c.comma_unless_end();
   }
 }
 

@@ -86,7 +86,6 @@ Ident ident_at(const TokenStream& stream, std::size_t i) { return Ident{std::str
 namespace {
 
 void append_escaped(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   for (const char c : text) {
     switch (c) {
       case '"': out += "\\\""; break;
@@ -97,10 +96,7 @@ void append_escaped(std::string& out, std::string_view text) {
       case '\0': out += "\\0"; break;
       default:
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          out += "\\u{";
-          if ((c >> 4) & 0xf) out += kHex[(c >> 4) & 0xf];
-          out += kHex[c & 0xf];
-          out += '}';
+          append_unicode_escape(out, static_cast<unsigned char>(c));
         } else {
           out += c;
         }
@@ -109,6 +105,15 @@ void append_escaped(std::string& out, std::string_view text) {
 }
 
 }  // namespace
+
+void append_unicode_escape(std::string& out, std::uint32_t cp) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\u{";
+  int shift = 28;
+  while (shift > 0 && (cp >> shift) == 0) shift -= 4;
+  for (; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xF];
+  out += '}';
+}
 
 std::string escape_string_contents(std::string_view text) {
   std::string out;
@@ -129,13 +134,15 @@ std::string string_literal_source(std::string_view text) {
 std::string literal_source(std::string_view text, LiteralForm form) {
   switch (form) {
     case LiteralForm::StringValue: return string_literal_source(text);
-    case LiteralForm::UsizeSuffixed: break;
+    case LiteralForm::UsizeSuffixed: {
+      std::string out(text);
+      out += "usize";
+      return out;
+    }
     case LiteralForm::Written:
-    case LiteralForm::Unsuffixed: return std::string(text);
+    case LiteralForm::Unsuffixed: break;
   }
-  std::string out(text);
-  out += "usize";
-  return out;
+  return std::string(text);
 }
 
 char open_char(Delimiter d) {
@@ -189,11 +196,6 @@ std::string to_string(TokenRange range) {
 
 namespace {
 
-struct CodePointRange {
-  std::uint32_t first;
-  std::uint32_t last;
-};
-
 // Code points that no identifier holds: whitespace, the pattern syntax
 // characters (punctuation, arrows, operators, box drawing, ...), currency
 // signs, emoji, private use and specials. Letters and marks that the table
@@ -222,7 +224,18 @@ bool in_ranges(const CodePointRange (&ranges)[N], std::uint32_t cp) {
   return false;
 }
 
-// Decodes the UTF-8 sequence at `at`; returns its length, 0 when invalid.
+bool is_plain_ident(std::string_view text) {
+  if (text.empty()) return false;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t len = ident_char_length(text, i, i == 0);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::size_t decode_utf8(std::string_view s, std::size_t at, std::uint32_t& cp) {
   const unsigned char c = static_cast<unsigned char>(s[at]);
   std::size_t len = 0;
@@ -252,18 +265,6 @@ std::size_t decode_utf8(std::string_view s, std::size_t at, std::uint32_t& cp) {
   if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return len;
 }
-
-bool is_plain_ident(std::string_view text) {
-  if (text.empty()) return false;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t len = ident_char_length(text, i, i == 0);
-    if (len == 0) return false;
-    i += len;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::size_t utf8_valid_prefix(std::string_view text) {
   std::size_t i = 0;

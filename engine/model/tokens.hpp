@@ -163,8 +163,22 @@ inline std::string to_string(const TokenStream& stream) { return to_string(strea
 // raw identifier of the rest).
 bool is_valid_ident(std::string_view text);
 
+// Decodes the UTF-8 character at `at` into `cp`; returns its length in
+// bytes, or 0 when it is not valid UTF-8.
+std::size_t decode_utf8(std::string_view text, std::size_t at, std::uint32_t& cp);
+
 // Length in bytes of the longest prefix of text that is valid UTF-8.
 std::size_t utf8_valid_prefix(std::string_view text);
+
+// Appends `\u{...}` for `cp`, in lowercase hex without leading zeros, as
+// Rust writes it.
+void append_unicode_escape(std::string& out, std::uint32_t cp);
+
+// An inclusive range of code points, for the tables of character classes.
+struct CodePointRange {
+  std::uint32_t first;
+  std::uint32_t last;
+};
 
 // Length in bytes of the identifier character that starts at `at` (as the
 // first character of an identifier when `first`), or 0 when there is none:
