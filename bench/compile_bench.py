@@ -38,19 +38,28 @@ def log(message: str) -> None:
     print(message, file=sys.stderr, flush=True)
 
 
+# What building the library reads, in this layout or an older one: the
+# macro crate, the engine (its own package now, once the macro crate's build
+# script compiled it) and talvex_common (a stand-in under tests/ before).
+SNAPSHOT_PATHS = ["Cargo.toml", "build.rs", "src", "engine", "common", "tests/talvex_common"]
+
+
 def take_snapshot(source: Path = REPO, snapshot: Path = SNAPSHOT) -> Path:
     """Copies what building the library reads from `source`; returns the snapshot's root."""
     if snapshot.exists():
         shutil.rmtree(snapshot)
     snapshot.mkdir(parents=True)
-    shutil.copy2(source / "build.rs", snapshot / "build.rs")
-    shutil.copytree(source / "src", snapshot / "src")
-    shutil.copytree(
-        source / "engine", snapshot / "engine", ignore=shutil.ignore_patterns("tests", "bench", "tools", "fuzz")
-    )
-    shutil.copytree(source / "tests" / "talvex_common", snapshot / "tests" / "talvex_common")
+    for relative in SNAPSHOT_PATHS:
+        path = source / relative
+        if path.is_dir():
+            shutil.copytree(
+                path, snapshot / relative, ignore=shutil.ignore_patterns("tests", "bench", "tools", "fuzz", "target")
+            )
+        elif path.is_file():
+            shutil.copy2(path, snapshot / relative)
     manifest = (source / "Cargo.toml").read_text()
-    # Only the package itself: no dev-dependencies, no workspace members.
+    # Only the package itself: no dev-dependencies, no workspace members. The
+    # engine, a path dependency, is a member all the same.
     kept, skipping = [], False
     for line in manifest.splitlines():
         if line.startswith("["):
@@ -68,7 +77,7 @@ def take_baseline_snapshot(revision: str) -> Path:
         shutil.rmtree(tree)
     tree.mkdir(parents=True)
     archive = subprocess.run(
-        ["git", "archive", "--format=tar", revision, "build.rs", "src", "engine", "tests/talvex_common", "Cargo.toml"],
+        ["git", "archive", "--format=tar", revision],
         cwd=REPO, check=True, capture_output=True,
     ).stdout
     subprocess.run(["tar", "-x", "-C", str(tree)], input=archive, check=True)

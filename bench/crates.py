@@ -176,6 +176,13 @@ def jobs(
     ]
 
 
+def common_dir(talvex: Path) -> Path:
+    """Where talvex_common is in a snapshot: its own package, or the stand-in of
+    older revisions."""
+    own = talvex / "common"
+    return own if own.is_dir() else talvex / "tests" / "talvex_common"
+
+
 def write_crate(crate: Crate, root: Path, talvex: Path, floor: Path) -> Path:
     """Writes one crate; returns its directory. `talvex` and `floor` are the
     directories of the two macro crates."""
@@ -188,7 +195,7 @@ def write_crate(crate: Crate, root: Path, talvex: Path, floor: Path) -> Path:
         deps.append(f'talvex_proc_macros = {{ package = "talvex_bench_floor", path = "{floor}" }}')
     for name, requirement in sorted(crate.deps.items()):
         if name == "talvex_common":
-            requirement = f'{{ path = "{talvex / "tests" / "talvex_common"}" }}'
+            requirement = f'{{ path = "{common_dir(talvex)}" }}'
         deps.append(f"{name} = {requirement}")
     manifest = (
         "[package]\n"

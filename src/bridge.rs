@@ -11,25 +11,9 @@
 
 use std::fmt::Display;
 use std::io::Write;
-use std::{mem, slice, str};
+use std::{mem, str};
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
-
-#[repr(C)]
-struct TalvexResult {
-    data: *mut u8,
-    size: usize,
-    status: u32,
-}
-
-extern "C" {
-    fn talvex_expand(macro_id: u32, input: *const u8, size: usize) -> TalvexResult;
-    fn talvex_release(data: *mut u8);
-}
-
-const STATUS_OK: u32 = 0;
-const STATUS_PANIC: u32 = 1;
-const STATUS_OUT_OF_MEMORY: u32 = 2;
 
 const TAG_IDENT: u8 = 0;
 const TAG_PUNCT: u8 = 1;
@@ -56,68 +40,14 @@ const PUNCT_CHARS: &str = "=<>!~+-*/%^&|@.,;:#$?'";
 /// which the compiler reports as the macro's error.
 pub(crate) fn expand(macro_id: u32, input: TokenStream) -> TokenStream {
     let (wire, originals) = flatten(input);
-    // SAFETY: the pointer and length describe `wire`, which lives across the call;
-    // the engine only reads it.
-    let result = unsafe { talvex_expand(macro_id, wire.as_ptr(), wire.len()) };
+    let output = talvex_engine::expand(macro_id, &wire);
     drop(wire);
-    let output = EngineBuffer {
-        data: result.data,
-        size: result.size,
-    };
-    match result.status {
-        STATUS_OK => {
-            let rebuilt = rebuild(&mut Compiler, &originals, output.bytes());
-            drop(output);
-            match rebuilt {
-                Ok(trees) => trees.into_iter().collect(),
-                Err(error) => panic!("internal error: {error}"),
-            }
-        }
-        STATUS_PANIC => {
-            let message = String::from_utf8_lossy(output.bytes()).into_owned();
-            drop(output);
-            panic!("{message}");
-        }
-        STATUS_OUT_OF_MEMORY => {
-            drop(output);
-            panic!("out of memory while expanding the macro");
-        }
-        status => {
-            drop(output);
-            panic!("internal error: the engine returned unknown status {status}");
-        }
-    }
-}
-
-/// Owns a buffer returned by the engine and hands it back when dropped, which
-/// also covers a panic while the output is being rebuilt.
-struct EngineBuffer {
-    data: *mut u8,
-    size: usize,
-}
-
-impl EngineBuffer {
-    fn bytes(&self) -> &[u8] {
-        if self.data.is_null() {
-            assert!(
-                self.size == 0,
-                "internal error: the engine returned no data but a size of {}",
-                self.size
-            );
-            return &[];
-        }
-        // SAFETY: a non-null buffer from the engine holds `size` initialised bytes
-        // and stays allocated until `talvex_release`, which only `drop` calls.
-        unsafe { slice::from_raw_parts(self.data, self.size) }
-    }
-}
-
-impl Drop for EngineBuffer {
-    fn drop(&mut self) {
-        if !self.data.is_null() {
-            // SAFETY: the buffer came from `talvex_expand` and is released once.
-            unsafe { talvex_release(self.data) };
-        }
+    match output {
+        Ok(output) => match rebuild(&mut Compiler, &originals, &output) {
+            Ok(trees) => trees.into_iter().collect(),
+            Err(error) => panic!("internal error: {error}"),
+        },
+        Err(message) => panic!("{message}"),
     }
 }
 

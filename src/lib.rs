@@ -248,11 +248,12 @@ pub fn fake_decode(input: TokenStream) -> TokenStream {
 /// Every type parameter must implement `PartialClone` too. Unions are not
 /// supported.
 ///
-/// Import the derive through `talvex_common::frontend`: that one import brings
-/// both the trait and its derive.
+/// The trait is the `talvex_common` crate's, which re-exports this derive
+/// beside it: add that crate and import both at once through
+/// `talvex_common::frontend`.
 ///
 /// ```
-/// # // The trait comes from the code base's common crate; here the example is that crate.
+/// # // talvex_common depends on this crate, so here a stand-in plays its part.
 /// # extern crate self as talvex_common;
 /// # pub mod frontend {
 /// #     pub trait PartialClone {

@@ -1,4 +1,4 @@
-#include "tools/cli.hpp"
+#include "cli.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,11 +10,11 @@
 #include <variant>
 #include <vector>
 
+#include "expander.hpp"
 #include "host/registry.hpp"
 #include "model/errors.hpp"
 #include "model/lexer.hpp"
-#include "tools/expander.hpp"
-#include "tools/printer.hpp"
+#include "printer.hpp"
 
 #ifdef _WIN32
 #include <filesystem>

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/rustfmt.hpp"
+#include "rustfmt.hpp"
 
 namespace talvex::tools {
 

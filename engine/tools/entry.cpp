@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/cli.hpp"
-#include "tools/rustfmt.hpp"
-#include "tools/talvex_expand_main.h"
+#include "cli.hpp"
+#include "rustfmt.hpp"
+#include "talvex_expand_main.h"
 
 extern "C" int talvex_expand_main(int argc, const char* const* argv) {
   using namespace talvex::tools;

@@ -1,4 +1,4 @@
-#include "tools/expander.hpp"
+#include "expander.hpp"
 
 #include <optional>
 #include <string>
@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "keywords.hpp"
 #include "model/item.hpp"
-#include "tools/keywords.hpp"
 
 namespace talvex::tools {
 namespace {

@@ -1,4 +1,4 @@
 // talvex-expand: prints a Rust file with the library's macros expanded.
-#include "tools/talvex_expand_main.h"
+#include "talvex_expand_main.h"
 
 int main(int argc, char** argv) { return talvex_expand_main(argc, argv); }

@@ -1,12 +1,12 @@
-#include "tools/printer.hpp"
+#include "printer.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "keywords.hpp"
 #include "model/doc_escape.hpp"
-#include "tools/keywords.hpp"
 
 namespace talvex::tools {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/rustfmt.hpp"
+#include "rustfmt.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

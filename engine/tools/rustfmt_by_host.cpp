@@ -2,8 +2,8 @@
 // which runs rustfmt the same way on every platform).
 #include <string>
 
-#include "tools/rustfmt.hpp"
-#include "tools/talvex_expand_main.h"
+#include "rustfmt.hpp"
+#include "talvex_expand_main.h"
 
 namespace talvex::tools {
 

@@ -8,7 +8,7 @@ cargo_toml=$2
 golden=$3
 status=0
 
-# The version is the macro crate's.
+# The version is the one in the tool's manifest.
 crate_version=$(sed -n 's/^version = "\(.*\)"$/\1/p' "$cargo_toml" | head -n 1)
 if [ "$("$tool" --version)" != "talvex-expand $crate_version" ]; then
     echo "version: '$("$tool" --version)', but the crate is $crate_version"

@@ -1,5 +1,7 @@
-//! The engine's build under cargo, shared by the build scripts of the macro
-//! crate and of talvex-expand.
+//! Builds the engine: compiles its C++ library into a static archive that
+//! the crates depending on this one link, and exports its headers to their
+//! build scripts (`DEP_TALVEX_ENGINE_INCLUDE`), for C++ of their own that
+//! calls into it.
 //!
 //! The `cc` crate compiles the C++ sources into a static library and tells
 //! cargo how to link it, so the compiler, its flags, the archiver, the C++
@@ -40,23 +42,29 @@ use std::sync::Mutex;
 use std::thread;
 use std::time::Duration;
 
-/// Engine directories that hold no library sources.
-const NOT_LIBRARY: [&str; 4] = ["tests", "tools", "bench", "fuzz"];
+/// Directories of the package that hold no library sources: the Rust entry,
+/// and what only the CMake build and talvex-expand's package use.
+const NOT_LIBRARY: [&str; 5] = ["src", "tests", "tools", "bench", "fuzz"];
 
 /// The most translation units the sources are compiled as.
 const MAX_UNITS: usize = 4;
 
-/// The engine's directory, beside this file in the package.
-pub fn engine_dir(manifest_to_engine: &str) -> PathBuf {
-    let manifest = env::var_os("CARGO_MANIFEST_DIR").expect("set by cargo");
-    PathBuf::from(manifest).join(manifest_to_engine)
+fn main() {
+    println!("cargo:rerun-if-changed=build.rs");
+    let engine = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("set by cargo"));
+    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("set by cargo"));
+    let (sources, headers) = library_files(&engine);
+    compile(&engine, &sources, &out_dir, "talvex_engine");
+    export_headers(&engine, &headers, &out_dir.join("include"));
+    println!("cargo:root={}", out_dir.display());
 }
 
-/// The library's sources, in path order. Asks cargo to rerun the build when
-/// one of them, a header beside them or the set of files in their
+/// The library's sources and headers, each in path order. Asks cargo to
+/// rerun the build when one of them or the set of files in their
 /// directories changes.
-pub fn library_sources(engine: &Path) -> Vec<PathBuf> {
+fn library_files(engine: &Path) -> (Vec<PathBuf>, Vec<PathBuf>) {
     let mut sources = Vec::new();
+    let mut headers = Vec::new();
     for entry in read_dir(engine) {
         let is_library_dir = entry.is_dir()
             && entry
@@ -64,16 +72,16 @@ pub fn library_sources(engine: &Path) -> Vec<PathBuf> {
                 .and_then(|name| name.to_str())
                 .is_some_and(|name| !NOT_LIBRARY.contains(&name));
         if is_library_dir {
-            sources.extend(sources_in(&entry));
+            files_in(&entry, &mut sources, &mut headers);
         }
     }
     sources.sort();
-    sources
+    headers.sort();
+    (sources, headers)
 }
 
-/// The `.cpp` files under `dir`, watched by cargo with their headers.
-pub fn sources_in(dir: &Path) -> Vec<PathBuf> {
-    let mut sources = Vec::new();
+/// Adds the `.cpp` files and the headers under `dir`, each watched by cargo.
+fn files_in(dir: &Path, sources: &mut Vec<PathBuf>, headers: &mut Vec<PathBuf>) {
     let mut pending = vec![dir.to_path_buf()];
     while let Some(dir) = pending.pop() {
         // A directory is watched as a whole, which catches files added to it.
@@ -83,30 +91,41 @@ pub fn sources_in(dir: &Path) -> Vec<PathBuf> {
                 pending.push(path);
                 continue;
             }
-            match path.extension().and_then(|ext| ext.to_str()) {
-                Some("cpp") => {
-                    println!("cargo:rerun-if-changed={}", path.display());
-                    sources.push(path);
-                }
-                Some("h" | "hpp") => println!("cargo:rerun-if-changed={}", path.display()),
-                _ => {}
-            }
+            let list = match path.extension().and_then(|ext| ext.to_str()) {
+                Some("cpp") => &mut *sources,
+                Some("h" | "hpp") => &mut *headers,
+                _ => continue,
+            };
+            println!("cargo:rerun-if-changed={}", path.display());
+            list.push(path);
         }
     }
-    sources.sort();
-    sources
+}
+
+/// Copies the headers to `include`, by their paths under the engine, which
+/// are the paths the engine's own sources include them by; tells dependents
+/// where they are.
+fn export_headers(engine: &Path, headers: &[PathBuf], include: &Path) {
+    for header in headers {
+        let relative = header.strip_prefix(engine).expect("a header of the engine");
+        let copy = include.join(relative);
+        fs::create_dir_all(copy.parent().expect("a file in a directory"))
+            .unwrap_or_else(|error| fail(&error));
+        let text = fs::read(header).unwrap_or_else(|error| fail(&error));
+        write_if_changed(&copy, &text);
+    }
+    println!("cargo:include={}", include.display());
 }
 
 /// Compiles `sources` into the static library `name` and links it into the
 /// crate being built, with the C++ runtime it needs.
-pub fn compile(engine: &Path, sources: &[PathBuf], name: &str) {
+fn compile(engine: &Path, sources: &[PathBuf], out_dir: &Path, name: &str) {
     // SAFETY: the descriptors or semaphore that cargo names in the
     // environment are inherited by this process and still open: nothing of
     // this process has closed or replaced them, and no file it opened is
     // open now.
     let jobserver = unsafe { jobserver::Client::from_env() };
     let build = engine_build(engine);
-    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("set by cargo"));
     let units = deal_units(sources, unit_count());
     let unit_files = write_units(engine, &units, &out_dir.join("units"));
 
@@ -307,8 +326,9 @@ fn weight(source: &Path) -> usize {
 }
 
 /// Leaves an unchanged file alone, so that its timestamp does not change.
-fn write_if_changed(path: &Path, text: &str) {
-    if fs::read_to_string(path).is_ok_and(|old| old == text) {
+fn write_if_changed(path: &Path, text: impl AsRef<[u8]>) {
+    let text = text.as_ref();
+    if fs::read(path).is_ok_and(|old| old == text) {
         return;
     }
     fs::write(path, text).unwrap_or_else(|error| fail(&error));

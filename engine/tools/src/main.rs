@@ -1,13 +1,18 @@
 //! talvex-expand: prints a Rust file with the macros of talvex_proc_macros
 //! expanded, the way the compiler expands them.
 //!
-//! The command line is the engine's own, in C++ (`engine/tools`); this is
-//! the process around it: the arguments, and running rustfmt on the output.
+//! The command line is C++, beside this package's manifest, compiled by its
+//! build script against the engine of the `talvex_engine` crate; this is the
+//! process around it: the arguments, and running rustfmt on the output.
 
 use std::ffi::{c_char, c_int, c_void, CString};
 use std::io::{ErrorKind, Read, Write};
 use std::process::{self, Command, Stdio};
 use std::{slice, thread};
+
+// The C++ command line calls into the engine, whose library comes with the
+// crate: named here, so that it is linked.
+use talvex_engine as _;
 
 extern "C" {
     fn talvex_expand_main(argc: c_int, argv: *const *const c_char) -> c_int;

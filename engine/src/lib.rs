@@ -1,0 +1,123 @@
+//! The engine that expands the macros of `talvex_proc_macros`: a C++ library
+//! that this crate's build script compiles with the `cc` crate and links,
+//! and the one safe function that calls it.
+//!
+//! The engine takes a macro's input as a flat buffer of token records and
+//! answers with the output's records, or with the message the macro fails
+//! with; `talvex_proc_macros` turns `proc_macro` tokens into that buffer and
+//! back. The format of the records is that crate's and the engine's
+//! (`host/talvex_engine.h`, `model/wire.hpp`), and moves with both, which is
+//! why that crate requires this one's exact version.
+//!
+//! C++ of another crate can call the engine too: its build script finds the
+//! headers in `DEP_TALVEX_ENGINE_INCLUDE`, and the library is linked into
+//! whatever depends on this crate.
+
+use std::ops::Deref;
+use std::slice;
+
+#[repr(C)]
+struct TalvexResult {
+    data: *mut u8,
+    size: usize,
+    status: u32,
+}
+
+extern "C" {
+    fn talvex_expand(macro_id: u32, input: *const u8, size: usize) -> TalvexResult;
+    fn talvex_release(data: *mut u8);
+}
+
+const STATUS_OK: u32 = 0;
+const STATUS_PANIC: u32 = 1;
+const STATUS_OUT_OF_MEMORY: u32 = 2;
+
+/// Runs macro `macro_id` of the engine on the input records in `input`.
+///
+/// Returns the output records, or the message the invocation fails with:
+/// the macro's own message word for word, or one that begins with
+/// "internal error" when the engine could not do its part.
+pub fn expand(macro_id: u32, input: &[u8]) -> Result<Output, String> {
+    // SAFETY: the pointer and length describe `input`, which outlives the
+    // call; the engine only reads it and keeps no pointer into it.
+    let result = unsafe { talvex_expand(macro_id, input.as_ptr(), input.len()) };
+    let buffer = Output {
+        data: result.data,
+        size: result.size,
+    };
+    // Every way out below drops `buffer`, which hands it back.
+    match result.status {
+        STATUS_OK => Ok(buffer),
+        STATUS_PANIC => Err(String::from_utf8_lossy(&buffer).into_owned()),
+        STATUS_OUT_OF_MEMORY => Err("out of memory while expanding the macro".into()),
+        status => Err(format!(
+            "internal error: the engine returned unknown status {status}"
+        )),
+    }
+}
+
+/// The engine's answer: a buffer it allocated, handed back when dropped.
+pub struct Output {
+    data: *mut u8,
+    size: usize,
+}
+
+impl Deref for Output {
+    type Target = [u8];
+
+    fn deref(&self) -> &[u8] {
+        if self.data.is_null() {
+            // Only an empty answer may come without a buffer.
+            assert!(
+                self.size == 0,
+                "internal error: the engine returned no data but a size of {}",
+                self.size
+            );
+            return &[];
+        }
+        // SAFETY: a non-null buffer from the engine holds `size` initialised
+        // bytes and stays allocated until `talvex_release`, which only `drop`
+        // calls.
+        unsafe { slice::from_raw_parts(self.data, self.size) }
+    }
+}
+
+impl Drop for Output {
+    fn drop(&mut self) {
+        if !self.data.is_null() {
+            // SAFETY: the buffer came from `talvex_expand` and is released once.
+            unsafe { talvex_release(self.data) };
+        }
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use super::expand;
+
+    /// The records of `enum E {}`: two identifiers, then a brace group.
+    const EMPTY_ENUM: &[u8] = &[
+        0, 0, 4, 0, 0, 0, b'e', b'n', b'u', b'm', // ident `enum`
+        0, 0, 1, 0, 0, 0, b'E', // ident `E`
+        3, 1, // `{`
+        4, // `}`
+    ];
+    const ENUM_ALL: u32 = 3;
+
+    #[test]
+    fn answers_with_the_output_or_the_failure() {
+        let output = expand(ENUM_ALL, EMPTY_ENUM).expect("EnumAll of an empty enum");
+        assert!(!output.is_empty());
+        assert_eq!(
+            expand(ENUM_ALL, &EMPTY_ENUM[..10]).err().as_deref(),
+            Some("Unable to parse input: Error(\"unexpected end of input, expected identifier\")")
+        );
+        assert_eq!(
+            expand(0, EMPTY_ENUM).err().as_deref(),
+            Some("internal error: unknown macro")
+        );
+        assert!(expand(ENUM_ALL, &[9])
+            .err()
+            .is_some_and(|message| message.starts_with("internal error: ")));
+    }
+}
