@@ -16,10 +16,28 @@ bool is_punct_char(char c) { return kPunctChars.find(c) != std::string_view::npo
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Multi-character operators, longest first, for the template spacing rule.
-constexpr std::array<std::string_view, 23> kOperators = {
+constexpr std::array<std::string_view, 24> kOperators = {
     "...", "..=", "<<=", ">>=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&",
-    "||",  "+=",  "-=",  "*=",  "/=", "%=", "^=", "&=", "|=", "<<", ">>"};
-constexpr std::string_view kDotDot = "..";
+    "||",  "+=",  "-=",  "*=",  "/=", "%=", "^=", "&=", "|=", "<<", ">>", ".."};
+
+// Compared by hand, character by character: templates are lexed on every
+// expansion, and the engine is built at a level that calls string_view's
+// members rather than inlining them.
+bool has_at(std::string_view run, std::size_t i, std::string_view op) {
+  if (run.size() - i < op.size()) return false;
+  for (std::size_t k = 0; k < op.size(); ++k) {
+    if (run[i + k] != op[k]) return false;
+  }
+  return true;
+}
+
+// The length of the operator at `run[i]`: the longest that starts there, or 1.
+std::size_t operator_length(std::string_view run, std::size_t i) {
+  for (const std::string_view op : kOperators) {
+    if (has_at(run, i, op)) return op.size();
+  }
+  return 1;
+}
 
 // The value of a plain "..." literal with simple escapes, so that template
 // strings reach the host as values rather than source text.
@@ -57,8 +75,9 @@ class Lexer {
   LexedSource run() {
     try {
       // Rust source is UTF-8. Bytes that are not would end up inside
-      // literals and comments, where nothing reads them as characters.
-      if (const std::size_t valid = utf8_valid_prefix(src_); valid < src_.size()) {
+      // literals and comments, where nothing reads them as characters. A
+      // template is the engine's own text.
+      if (const std::size_t valid = template_ ? src_.size() : utf8_valid_prefix(src_); valid < src_.size()) {
         advance(valid);
         error_at(valid, "invalid UTF-8");
       }
@@ -159,10 +178,15 @@ class Lexer {
       return true;
     }
     // U+0085, U+200E, U+200F, U+2028, U+2029 are whitespace to Rust too.
-    const std::string_view rest = src_.substr(pos_);
-    for (const std::string_view ws : {"\xC2\x85", "\xE2\x80\x8E", "\xE2\x80\x8F", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
-      if (rest.starts_with(ws)) {
-        advance(ws.size());
+    // Compared byte by byte: this runs before every token.
+    if (c == 0xC2 && peek(1) == '\x85') {
+      advance(2);
+      return true;
+    }
+    if (c == 0xE2 && peek(1) == '\x80') {
+      const char last = peek(2);
+      if (last == '\x8E' || last == '\x8F' || last == '\xA8' || last == '\xA9') {
+        advance(3);
         return true;
       }
     }
@@ -467,14 +491,7 @@ class Lexer {
     } else {
       std::size_t i = 0;
       while (i < run.size()) {
-        std::size_t len = 1;
-        for (const std::string_view op : kOperators) {
-          if (run.substr(i).starts_with(op)) {
-            len = op.size();
-            break;
-          }
-        }
-        if (len == 1 && run.substr(i).starts_with(kDotDot)) len = 2;
+        const std::size_t len = operator_length(run, i);
         for (std::size_t k = 0; k < len; ++k) {
           out_.tokens.push_punct(run[i + k], k + 1 < len ? Spacing::Joint : Spacing::Alone, span_at(start + i + k));
         }

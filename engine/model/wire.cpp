@@ -66,9 +66,10 @@ std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buff
         std::uint8_t flags = 0;
         std::string_view text;
         if (!r.byte(flags) || !r.text(text)) return bad("truncated identifier");
-        // The host marks a raw identifier, whose text keeps its `r#`.
+        // The host marks a raw identifier, whose text keeps its `r#`. A
+        // valid identifier is valid UTF-8 too.
         const bool raw_text = text.starts_with("r#");
-        if (flags > 1 || (flags == 1) != raw_text || !valid_utf8(text) || !is_valid_ident(text)) {
+        if (flags > 1 || (flags == 1) != raw_text || !is_valid_ident(text)) {
           return bad("invalid identifier");
         }
         out.push_ident(text, Span{handle++});
