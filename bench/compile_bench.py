@@ -1,9 +1,10 @@
 """Compile-time benchmark through the real compiler, and the clean-build cost.
 
-    python3 bench/compile_bench.py compile [--reps N] [--passes-reps N] [--small]
-    python3 bench/compile_bench.py build [--reps N] [--jobs J ...]
+    python3 bench/compile_bench.py compile [--reps N] [--passes-reps N] [--small] [--baseline REV]
+    python3 bench/compile_bench.py build [--reps N] [--jobs J ...] [--baseline REV]
+    python3 bench/compile_bench.py app [--reps N] [--jobs J ...] [--baseline REV]
 
-Results go to build/bench/compile.json and build/bench/build.json, which
+Results go to build/bench/compile.json, build.json and app.json, which
 bench/report.py turns into the report. Nothing here judges a figure.
 
 The library is measured from a snapshot taken at the start of a run, so that
@@ -112,6 +113,41 @@ def touch(directory: Path) -> None:
     os.utime(directory / "src" / "lib.rs")
 
 
+def library_packages(snapshot: Path) -> list:
+    """What `cargo clean -p` takes to rebuild the library: the macro crate, and
+    the engine's own package where the snapshot has one."""
+    packages = ["talvex_proc_macros"]
+    if (snapshot / "engine" / "Cargo.toml").exists():
+        packages.append("talvex_engine")
+    return packages
+
+
+UNIT_DATA = re.compile(r"const UNIT_DATA = (\[.*?\]);\n", re.S)
+
+
+def timings_units(target: Path) -> list:
+    """The units of the newest `cargo build --timings` report under `target`:
+    name, what of it was built, when it started and how long it took."""
+    report = sorted((target / "cargo-timings").glob("cargo-timing-*.html"))[-1]
+    units = json.loads(UNIT_DATA.search(report.read_text()).group(1))
+    return [
+        {"name": u["name"], "target": u["target"].strip(), "start": u["start"], "duration": u["duration"]}
+        for u in units
+    ]
+
+
+def build_timed(directory: Path, command: list, target: Path, timings: bool = False):
+    """A clean build in a fresh target directory: (wall, cpu, units of its
+    --timings report or None)."""
+    if target.exists():
+        shutil.rmtree(target)
+    full = command + (["--timings"] if timings else [])
+    wall, cpu, done = run(full, directory, {"CARGO_TARGET_DIR": str(target)})
+    if done.returncode != 0:
+        raise SystemExit(f"{directory.name}: build failed\n{done.stderr}")
+    return wall, cpu, timings_units(target) if timings else None
+
+
 PASS_LINE = re.compile(r"time:\s+([0-9.]+);.*\s(\S+)\s*$")
 
 
@@ -125,6 +161,7 @@ def expand_seconds(stderr: str):
 
 def compile_bench(args) -> None:
     talvex = take_snapshot()
+    before = take_baseline_snapshot(args.baseline) if args.baseline else None
     root = OUT / "crates"
     check_target = OUT / "target" / "check"
     passes_target = OUT / "target" / "passes"
@@ -132,10 +169,12 @@ def compile_bench(args) -> None:
         job_list = crates.jobs(enum_count=50, struct_count=50, dispatch_count=10, serde_count=10)
     else:
         job_list = crates.jobs()
+    if before:
+        job_list = crates.with_before(job_list)
     entries = []
     for job in job_list:
         for crate in job.crates:
-            entries.append((job, crate, crates.write_crate(crate, root, talvex, FLOOR)))
+            entries.append((job, crate, crates.write_crate(crate, root, talvex, FLOOR, before)))
 
     check = ["cargo", "check", "--quiet", "--offline"]
     # Fetches and builds every dependency once; a crate that fails to check is reported, not timed.
@@ -180,6 +219,7 @@ def compile_bench(args) -> None:
         "rustc": subprocess.run(["rustc", "--version"], capture_output=True, text=True).stdout.strip(),
         "reps": args.reps,
         "passes_reps": args.passes_reps,
+        "baseline": args.baseline,
         "failed": failed,
         "jobs": [],
     }
@@ -263,9 +303,11 @@ def build_bench(args) -> None:
                     times[name]["wall"].append(wall)
                     times[name]["cpu"].append(cpu)
                     if name == "talvex":
-                        # Again with cc and the jobserver crate kept, as in a
-                        # project whose build graph already holds them.
-                        clean = ["cargo", "clean", "--quiet", "-p", "talvex_proc_macros"]
+                        # Again with cc kept, as in a project whose build
+                        # graph already holds it.
+                        clean = ["cargo", "clean", "--quiet"]
+                        for package in library_packages(directory):
+                            clean += ["-p", package]
                         subprocess.run(clean + (["--release"] if profile == "release" else []),
                                        cwd=directory, env={**os.environ, **env}, check=True)
                         wall, cpu, done = run(full, directory, env)
@@ -274,6 +316,17 @@ def build_bench(args) -> None:
                         times["talvex, build-dependencies built"]["wall"].append(wall)
                         times["talvex, build-dependencies built"]["cpu"].append(cpu)
                 log(f"build {profile} -j {jobs or 'default'}: round {rep + 1}/{args.reps}")
+            # One more build of each library with --timings, for its phases.
+            for name in ("talvex", "baseline"):
+                if name not in commands:
+                    continue
+                directory, command = commands[name]
+                full = command + (["--release"] if profile == "release" else []) + (["-j", str(jobs)] if jobs else [])
+                target = OUT / "target" / f"timings-{name}"
+                _, _, units = build_timed(directory, full, target, timings=True)
+                report.setdefault("timings", []).append(
+                    {"what": name, "profile": profile, "jobs": jobs or os.cpu_count(), "units": units}
+                )
             for name, t in times.items():
                 report["rows"].append(
                     {
@@ -290,6 +343,59 @@ def build_bench(args) -> None:
     log(f"wrote {OUT / 'build.json'}")
 
 
+def app_bench(args) -> None:
+    """The clean build of a typical application, with nothing added, with this
+    library, with the library of a baseline revision and with strum's derives,
+    each with and without a native dependency that puts cc in the graph."""
+    talvex = take_snapshot()
+    before = take_baseline_snapshot(args.baseline) if args.baseline else None
+    root = OUT / "crates" / "apps"
+    additions = [("none", None), ("talvex", talvex), ("strum", None)]
+    if before:
+        additions.insert(2, ("before", before))
+    apps = []
+    for native in (False, True):
+        for addition, library in additions:
+            name = f"bench_app_{addition}{'_native' if native else ''}"
+            kind = "talvex" if addition == "before" else addition
+            directory = crates.write_app(root, name, kind, native, library)
+            subprocess.run(["cargo", "fetch", "--quiet"], cwd=directory, check=True)
+            apps.append({"addition": addition, "native": native, "directory": directory})
+    results = {}
+    for rep in range(args.reps):
+        for jobs in args.jobs:
+            # Alternating, the order turned each round, so that a slow spell of
+            # the machine falls on every build alike.
+            order = apps[rep % len(apps):] + apps[: rep % len(apps)]
+            for app in order:
+                command = ["cargo", "build", "--quiet", "--offline", "-j", str(jobs)]
+                wall, cpu, _ = build_timed(app["directory"], command, OUT / "target" / "app")
+                key = (app["addition"], app["native"], jobs)
+                results.setdefault(key, {"wall": [], "cpu": []})
+                results[key]["wall"].append(wall)
+                results[key]["cpu"].append(cpu)
+        log(f"application builds: round {rep + 1}/{args.reps}")
+    timings = []
+    for app in apps:
+        if app["addition"] in ("talvex", "before"):
+            command = ["cargo", "build", "--quiet", "--offline", "-j", str(args.timings_jobs)]
+            _, _, units = build_timed(app["directory"], command, OUT / "target" / "app-timings", timings=True)
+            timings.append({"addition": app["addition"], "native": app["native"], "jobs": args.timings_jobs,
+                            "app": app["directory"].name, "units": units})
+    report = {
+        "reps": args.reps,
+        "baseline": args.baseline,
+        "rows": [
+            {"addition": a, "native": n, "jobs": j, **t, "wall_median": statistics.median(t["wall"]),
+             "cpu_median": statistics.median(t["cpu"])}
+            for (a, n, j), t in results.items()
+        ],
+        "timings": timings,
+    }
+    (OUT / "app.json").write_text(json.dumps(report, indent=1))
+    log(f"wrote {OUT / 'app.json'}")
+
+
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
@@ -297,13 +403,19 @@ def main() -> None:
     c.add_argument("--reps", type=int, default=5)
     c.add_argument("--passes-reps", type=int, default=3)
     c.add_argument("--small", action="store_true", help="50 items per crate, for a quick look")
+    c.add_argument("--baseline", help="a git revision of the library whose crates are checked beside")
     b = sub.add_parser("build")
     b.add_argument("--reps", type=int, default=3)
     b.add_argument("--jobs", type=int, nargs="*", default=[0, 2], help="0: cargo's default")
     b.add_argument("--baseline", help="a git revision of the library to build beside the working tree")
+    a = sub.add_parser("app")
+    a.add_argument("--reps", type=int, default=3)
+    a.add_argument("--jobs", type=int, nargs="*", default=[2, 4])
+    a.add_argument("--timings-jobs", type=int, default=4, help="the jobs of the one --timings build of each")
+    a.add_argument("--baseline", help="a git revision of the library to add beside the working tree's")
     args = parser.parse_args()
     OUT.mkdir(parents=True, exist_ok=True)
-    {"compile": compile_bench, "build": build_bench}[args.command](args)
+    {"compile": compile_bench, "build": build_bench, "app": app_bench}[args.command](args)
 
 
 if __name__ == "__main__":

@@ -183,13 +183,27 @@ def common_dir(talvex: Path) -> Path:
     return own if own.is_dir() else talvex / "tests" / "talvex_common"
 
 
-def write_crate(crate: Crate, root: Path, talvex: Path, floor: Path) -> Path:
+def with_before(job_list):
+    """Gives every job a twin of its talvex crate, kind "before", which the
+    writer points at the library of a baseline revision."""
+    for job in job_list:
+        twins = [
+            Crate(c.job, "before", "talvex before", c.source, dict(c.deps)) for c in job.crates if c.kind == "talvex"
+        ]
+        job.crates[1:1] = twins
+    return job_list
+
+
+def write_crate(crate: Crate, root: Path, talvex: Path, floor: Path, before: Path = None) -> Path:
     """Writes one crate; returns its directory. `talvex` and `floor` are the
-    directories of the two macro crates."""
+    directories of the two macro crates, `before` the library of a baseline
+    revision for the crates of kind "before"."""
     directory = root / crate.name
     (directory / "src").mkdir(parents=True, exist_ok=True)
     deps = []
-    if crate.kind == "talvex":
+    if crate.kind == "before":
+        talvex = before
+    if crate.kind in ("talvex", "before"):
         deps.append(f'talvex_proc_macros = {{ path = "{talvex}" }}')
     elif crate.kind == "floor":
         deps.append(f'talvex_proc_macros = {{ package = "talvex_bench_floor", path = "{floor}" }}')
@@ -215,3 +229,98 @@ def write_crate(crate: Crate, root: Path, talvex: Path, floor: Path) -> Path:
 def write_if_changed(path: Path, text: str) -> None:
     if not path.exists() or path.read_text() != text:
         path.write_text(text)
+
+
+# The typical application of the clean-build benchmark: its dependencies, and
+# what each addition brings and uses once.
+APP_DEPS = {
+    "serde": '{ version = "1", features = ["derive"] }',
+    "serde_json": '"1"',
+    "clap": '{ version = "4", features = ["derive"] }',
+    "log": '"0.4"',
+    "thiserror": '"2"',
+}
+# A native dependency that puts cc in the build graph: zlib, compiled from
+# source by libz-sys's build script.
+APP_NATIVE = {"libz-sys": '{ version = "1", features = ["static"] }'}
+APP_NATIVE_USE = "    // SAFETY: zlibVersion returns a static string.\n    let _ = unsafe { libz_sys::zlibVersion() };\n"
+APP_ADDITIONS = {
+    "none": ("", ""),
+    "talvex": (
+        "talvex_proc_macros",
+        "#[derive(Debug, Clone, Copy, talvex_proc_macros::EnumDisplay, talvex_proc_macros::EnumFromStr,\n"
+        "         talvex_proc_macros::EnumAll)]\n"
+        "enum Mode {\n    Fast,\n    Slow,\n}\n\n"
+        "fn modes() -> String {\n"
+        '    format!("{} {:?} {:?}", Mode::Fast, "slow".parse::<Mode>(), Mode::ALL)\n'
+        "}\n",
+    ),
+    "strum": (
+        "strum",
+        "#[derive(Debug, Clone, Copy, strum::Display, strum::EnumString, strum::VariantArray)]\n"
+        "enum Mode {\n    Fast,\n    Slow,\n}\n\n"
+        "fn modes() -> String {\n"
+        "    use strum::VariantArray;\n"
+        '    format!("{} {:?} {:?}", Mode::Fast, "Slow".parse::<Mode>(), Mode::VARIANTS)\n'
+        "}\n",
+    ),
+}
+APP_MAIN = """use clap::Parser;
+use serde::{Deserialize, Serialize};
+
+#[derive(Parser, Debug)]
+struct Args {
+    #[arg(long, default_value = "x")]
+    name: String,
+}
+
+#[derive(Serialize, Deserialize, Debug)]
+struct Config {
+    name: String,
+    level: u32,
+}
+
+#[derive(thiserror::Error, Debug)]
+enum AppError {
+    #[error("bad config: {0}")]
+    Bad(#[from] serde_json::Error),
+}
+
+ADDED
+fn main() -> Result<(), AppError> {
+    let args = Args::parse();
+    let config: Config = serde_json::from_str(&format!("{{\\"name\\":\\"{}\\",\\"level\\":1}}", args.name))?;
+    log::info!("{config:?}");
+NATIVE    MODES    println!("{}", serde_json::to_string(&config)?);
+    Ok(())
+}
+"""
+
+
+def write_app(root: Path, name: str, addition: str, native: bool, talvex: Path = None) -> Path:
+    """Writes the typical application with one addition ("none", "talvex" or
+    "strum"; `talvex` is the library to add) and, if `native`, the native
+    dependency; returns its directory."""
+    directory = root / name
+    (directory / "src").mkdir(parents=True, exist_ok=True)
+    deps = dict(APP_DEPS)
+    if native:
+        deps.update(APP_NATIVE)
+    crate, added = APP_ADDITIONS[addition]
+    if addition == "talvex":
+        deps[crate] = f'{{ path = "{talvex}" }}'
+    elif addition == "strum":
+        deps[crate] = '{ version = "0.27", features = ["derive"] }'
+    manifest = (
+        f'[package]\nname = "{name}"\nversion = "0.0.0"\nedition = "2021"\npublish = false\n\n'
+        "[dependencies]\n" + "".join(f"{k} = {v}\n" for k, v in sorted(deps.items())) + "\n"
+        "# Generated; stands alone.\n[workspace]\n"
+    )
+    main = (
+        APP_MAIN.replace("ADDED\n", added + "\n" if added else "")
+        .replace("NATIVE", APP_NATIVE_USE if native else "")
+        .replace("MODES", '    println!("{}", modes());\n' if added else "")
+    )
+    write_if_changed(directory / "Cargo.toml", manifest)
+    write_if_changed(directory / "src" / "main.rs", main)
+    return directory

@@ -3,7 +3,7 @@
     python3 bench/report.py [--out bench/REPORT.md]
 
 Reads engine.json (Google Benchmark), engine_ir.json (callgrind),
-compile.json and build.json, whichever exist, and states each figure with
+compile.json, build.json and app.json, whichever exist, and states each figure with
 the machine it was measured on. The targets are stated beside the figures;
 nothing here fails on a figure.
 """
@@ -195,8 +195,9 @@ def build_section(data):
         "build script, then the crate) against a scratch proc-macro crate on syn (\"full\"), quote and "
         f"proc-macro2, the stack the peers build on. Median of {data['reps']} interleaved runs; target: the "
         "ratio at most 1."
-        + " *Build-dependencies built* is the same build with cc and the jobserver crate already built, as "
-        "in a project whose build graph holds them (`cargo clean -p talvex_proc_macros`, then the build)."
+        + " *Build-dependencies built* is the same build with its build-dependencies (cc, and before, the "
+        "jobserver crate) already built, as in a project whose build graph holds them (`cargo clean -p` of the "
+        "library's packages, then the build)."
         + (f" *Before* is the library at `{baseline}`, built in the same runs." if baseline else ""),
         "",
     ]
@@ -240,6 +241,135 @@ def build_section(data):
     return lines
 
 
+def unit_end(units, name, target=""):
+    """When the unit `name` (its `target` as cargo's --timings names it: "",
+    "build-script", "build-script (run)") ended; None if it is not there."""
+    for u in units:
+        if u["name"] == name and u["target"] == target:
+            return u["start"] + u["duration"]
+    return None
+
+
+def engine_run(units):
+    """The run of the build script that compiles the engine: its own package's
+    now, the macro crate's before."""
+    for name in ("talvex_engine", "talvex_proc_macros"):
+        for u in units:
+            if u["name"] == name and u["target"] == "build-script (run)":
+                return u
+    return None
+
+
+def build_phases(data):
+    """The phases of one `--timings` build of each library, from build.json."""
+    if not data.get("timings"):
+        return []
+    lines = [
+        "Phases of one more build of each with `--timings` (seconds from the start; *engine* is the run of the "
+        "build script that compiles it; the crates follow it):",
+        "",
+        "| library | profile | jobs | cc built | build script built | engine: start | engine: end "
+        "| talvex_engine built | talvex_proc_macros built |",
+        "|---|---|--:|--:|--:|--:|--:|--:|--:|",
+    ]
+    for t in data["timings"]:
+        units = t["units"]
+        run = engine_run(units)
+        script = run["name"] if run else "talvex_proc_macros"
+
+        def at(value):
+            return f"{value:.2f}" if value is not None else "–"
+
+        lines.append(
+            f"| {'this tree' if t['what'] == 'talvex' else 'before'} | {t['profile']} | {t['jobs']} "
+            f"| {at(unit_end(units, 'cc'))} | {at(unit_end(units, script, 'build-script'))} "
+            f"| {at(run['start'] if run else None)} | {at(run['start'] + run['duration'] if run else None)} "
+            f"| {at(unit_end(units, 'talvex_engine'))} | {at(unit_end(units, 'talvex_proc_macros'))} |"
+        )
+    return lines + [""]
+
+
+def app_section(data):
+    baseline = data.get("baseline")
+    lines = [
+        "## 4. Clean build of an application",
+        "",
+        "A typical application (serde with derive, serde_json, clap with derive, log, thiserror), built with "
+        "`cargo build` in the dev profile from a fresh target directory: with nothing added, with this library "
+        "added (one enum deriving EnumDisplay, EnumFromStr and EnumAll)"
+        + (f", with the library at `{baseline}` (*before*)" if baseline else "")
+        + " and with strum's derives added (one enum deriving Display, EnumString and VariantArray), each "
+        "without and with a native dependency that puts cc in the graph (libz-sys compiling zlib). Medians of "
+        f"{data['reps']} alternating runs; *marginal* is the build's time above the same application with nothing "
+        "added. Target: this library's marginal cost at most 0.5 s above strum's at `-j4` and at most 1.0 s "
+        "above it at `-j2` with cc in the graph, and below the earlier cost without it.",
+        "",
+    ]
+    keyed = {(r["addition"], r["native"], r["jobs"]): r for r in data["rows"]}
+    header = "| cc in the graph | jobs | nothing added | + talvex_proc_macros |"
+    rule = "|---|--:|--:|--:|"
+    if baseline:
+        header += " + before |"
+        rule += "--:|"
+    header += " + strum | marginal: talvex |"
+    rule += "--:|--:|"
+    if baseline:
+        header += " marginal: before |"
+        rule += "--:|"
+    header += " marginal: strum | talvex − strum |"
+    rule += "--:|--:|"
+    if baseline:
+        header += " before − strum |"
+        rule += "--:|"
+    lines += [header, rule]
+    for native in (True, False):
+        for jobs in sorted({r["jobs"] for r in data["rows"]}):
+            base = keyed.get(("none", native, jobs))
+            if not base:
+                continue
+
+            def wall(addition):
+                return keyed[(addition, native, jobs)]["wall_median"]
+
+            def marginal(addition):
+                return wall(addition) - base["wall_median"]
+
+            row = f"| {'yes' if native else 'no'} | {jobs} | {fmt_time(base['wall_median'])} | {fmt_time(wall('talvex'))} |"
+            if baseline:
+                row += f" {fmt_time(wall('before'))} |"
+            row += f" {fmt_time(wall('strum'))} | {fmt_time(marginal('talvex'))} |"
+            if baseline:
+                row += f" {fmt_time(marginal('before'))} |"
+            row += f" {fmt_time(marginal('strum'))} | {fmt_time(marginal('talvex') - marginal('strum'))} |"
+            if baseline:
+                row += f" {fmt_time(marginal('before') - marginal('strum'))} |"
+            lines.append(row)
+    lines.append("")
+    if data.get("timings"):
+        lines += [
+            "Where the engine's build ends against the rest, from one more build of each with `--timings` "
+            "(seconds from the start; *the rest* is every other unit but the application's own crate):",
+            "",
+            "| library | cc in the graph | jobs | engine: start | engine: end | talvex_proc_macros built "
+            "| the rest done | application: start | application: end |",
+            "|---|---|--:|--:|--:|--:|--:|--:|--:|",
+        ]
+        for t in data["timings"]:
+            units = t["units"]
+            run = engine_run(units)
+            ours = {"talvex_engine", "talvex_proc_macros"}
+            rest = max(u["start"] + u["duration"] for u in units if u["name"] not in ours and u["name"] != t["app"])
+            app = next(u for u in units if u["name"] == t["app"])
+            lines.append(
+                f"| {'this tree' if t['addition'] == 'talvex' else 'before'} | {'yes' if t['native'] else 'no'} "
+                f"| {t['jobs']} | {run['start']:.2f} | {run['start'] + run['duration']:.2f} "
+                f"| {unit_end(units, 'talvex_proc_macros'):.2f} | {rest:.2f} | {app['start']:.2f} "
+                f"| {app['start'] + app['duration']:.2f} |"
+            )
+        lines.append("")
+    return lines
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out", default=str(REPO / "bench" / "REPORT.md"))
@@ -265,7 +395,10 @@ def main():
         lines += compile_section(compile_data)
     build = load("build.json")
     if build:
-        lines += build_section(build)
+        lines += build_section(build) + build_phases(build)
+    app = load("app.json")
+    if app:
+        lines += app_section(app)
     if args.notes:
         lines += [Path(args.notes).read_text().rstrip(), ""]
     Path(args.out).write_text("\n".join(lines))
