@@ -2,7 +2,7 @@
 callgrind inside talvex_expand only: a repeatable measure of how the cost
 grows with the input, untouched by the machine's noise.
 
-    python3 bench/engine_ir.py BENCH_BINARY [--timeout SECONDS]
+    python3 bench/engine_ir.py BENCH_BINARY [--timeout SECONDS] [--baseline REV]
 
 Runs every case at every size in parallel, one process per core, and writes
 build/bench/engine_ir.json. A run that outlasts the timeout is recorded as
@@ -59,13 +59,20 @@ def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("binary")
     parser.add_argument("--timeout", type=float, default=600)
+    parser.add_argument("--baseline", help="the git revision BENCH_BINARY was built from: its counts go to "
+                        "engine_ir_before.json, beside this tree's")
     args = parser.parse_args()
     todo = list(cases(args.binary))
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         rows = list(pool.map(lambda c: count(args.binary, c[0], c[1], args.timeout), todo))
     OUT.mkdir(parents=True, exist_ok=True)
-    (OUT / "engine_ir.json").write_text(json.dumps(rows, indent=1))
-    print(f"wrote {OUT / 'engine_ir.json'}")
+    if args.baseline:
+        path = OUT / "engine_ir_before.json"
+        path.write_text(json.dumps({"baseline": args.baseline, "rows": rows}, indent=1))
+    else:
+        path = OUT / "engine_ir.json"
+        path.write_text(json.dumps(rows, indent=1))
+    print(f"wrote {path}")
 
 
 if __name__ == "__main__":

@@ -71,7 +71,7 @@ def split_name(run_name):
     return case, int(size)
 
 
-def engine_section(engine, ir):
+def engine_section(engine, ir, ir_before=None, baseline=None):
     lines = ["## 1. Engine: one expansion through `talvex_expand`", ""]
     lines += [
         "Each macro on generated input of growing size, driven through the C entry the bridge calls, with the "
@@ -79,13 +79,20 @@ def engine_section(engine, ir):
         "grew against the size before it, per 10x of tokens (10x at most is linear). *Ir growth* is the same for "
         "the instructions callgrind counts inside `talvex_expand` (repeatable). Peak heap is every byte malloc'd "
         "during one expansion, the returned buffer included; *heap / wire* divides it by the size of the input on "
-        "the bridge (target: at most 10).",
+        "the bridge (target: at most 10)."
+        + (
+            f" *Ir before* is the same count for the engine at `{baseline}`, built with the flags its build "
+            "script gave it, and *Ir ratio* this engine's against it."
+            if ir_before
+            else ""
+        ),
         "",
         "| case | size | tokens | wire bytes | time | ns / token | growth per 10x | Ir / token | Ir growth per 10x "
-        "| peak heap | heap / wire | allocations / token |",
-        "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|",
+        "| peak heap | heap / wire | allocations / token |" + (" Ir / token before | Ir ratio |" if ir_before else ""),
+        "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|" + ("--:|--:|" if ir_before else ""),
     ]
     ir_by = {(r["case"], r["size"]): r for r in (ir or [])}
+    before_by = {(r["case"], r["size"]): r for r in (ir_before or [])}
     rows = {}
     errors = {}
     for b in engine["benchmarks"]:
@@ -125,11 +132,18 @@ def engine_section(engine, ir):
             elif r and r.get("note"):
                 ir_text = r["note"]
                 previous_ir = None
-            lines.append(
+            row = (
                 f"| {case} | {size} | {tokens:,.0f} | {b['wire_bytes']:,.0f} | {fmt_time(seconds)} "
                 f"| {seconds / tokens * 1e9:,.0f} | {growth} | {ir_text} | {ir_growth} "
                 f"| {fmt_bytes(b['peak_heap'])} | {b['heap_per_wire']:.1f} | {b['allocs_per_token']:.2f} |"
             )
+            if ir_before:
+                old = before_by.get((case, size))
+                if old and old.get("ir") and r and r.get("ir"):
+                    row += f" {old['ir'] / tokens:,.0f} | {r['ir'] / old['ir']:.2f} |"
+                else:
+                    row += " | |"
+            lines.append(row)
             previous = (seconds, tokens)
     lines.append("")
     return lines
@@ -388,8 +402,9 @@ def main():
         "",
     ]
     engine, ir = load("engine.json"), load("engine_ir.json")
+    ir_before = load("engine_ir_before.json")
     if engine:
-        lines += engine_section(engine, ir)
+        lines += engine_section(engine, ir, ir_before and ir_before["rows"], ir_before and ir_before["baseline"])
     compile_data = load("compile.json")
     if compile_data:
         lines += compile_section(compile_data)
