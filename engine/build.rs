@@ -20,18 +20,20 @@
 //!
 //! - All sources compile as one translation unit, a generated file that
 //!   includes them. They share most of their headers and templates, which
-//!   every unit parses and instantiates anew: two units cost 25% more than
-//!   one, four 65% more, one object per source three and a half times as
-//!   much. A single compile also runs on the build script's own job, so the
-//!   build takes no tokens from cargo's jobserver and needs no client of it
-//!   (the jobserver and libc crates were a second of compile on their own).
+//!   every unit parses and instantiates anew: two units cost a fifth more
+//!   than one, four two thirds more, one object per source three and a half
+//!   times as much. A single compile also runs on the build script's own
+//!   job, so the build takes no tokens from cargo's jobserver and needs no
+//!   client of it (the jobserver and libc crates were two seconds of compile
+//!   of their own in an application's build).
 //! - The optimisation level is fixed, not cargo's `OPT_LEVEL`, which is 0 for
-//!   proc macros in dev and release builds alike: `g` (Clang reads it as 1),
-//!   and 1 for MSVC, which has no `g`. GCC compiles the engine at `g` with a
-//!   third fewer instructions than at 1 (9.8 G against 14.6 G), for
-//!   expansions of 1.5 to 1.9 times as many instructions, a few microseconds
-//!   a derive; level 0 costs as much to compile as `g` and expands 6.7 times
-//!   slower.
+//!   proc macros in dev and release builds alike: `g`, with GCC's inlining of
+//!   functions called once (Clang reads `g` as 1), and 1 for MSVC, which has
+//!   no `g`. GCC compiles the engine so with a third fewer instructions than
+//!   at 1 (9.5 G against 14.6 G); expansions take 1.05 to 1.6 times the
+//!   instructions they took at 1 (1.26 on the geometric mean of the
+//!   benchmark's cases), the lexer's hot paths being written to need no
+//!   inlining. Level 0 costs as much to compile and expands 6.7 times slower.
 //! - No debug information, which would make the engine's compile a third
 //!   dearer for the engine's developers alone; they have the CMake build.
 
