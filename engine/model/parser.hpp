@@ -20,8 +20,8 @@
 // - past kDeferDepth levels, a group or an angle-bracketed list whose
 //   contents the grammar reads is stepped over and recorded in deferred_, and
 //   its contents are read after the item, from depth 0. So they are checked
-//   in full at any depth, but an error inside one is reported after the
-//   errors the item has outside it;
+//   in full at any depth, but an error inside one is reported only when the
+//   item has none outside it;
 // - whatever else recurses (a `match` whose scrutinee is a `match`, a
 //   trait object returning a trait object, ...) stops at kMaxDepth levels
 //   with an error of its own.
