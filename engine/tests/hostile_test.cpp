@@ -196,9 +196,13 @@ TEST(Hostile, RecursionStopsAtTheDepthLimitWithItsOwnMessage) {
 TEST(Hostile, NestingAHundredThousandDeepAnswersAsTwoHundredDeep) {
   const std::vector<DeepCase> at_limit = deep_cases(200);
   const std::vector<DeepCase> far = deep_cases(100'000);
+  // The panic alone, without rendering outputs of a million tokens.
+  const auto panic_message = [](std::string_view source) {
+    return run_macro(*find_macro("FakeEncode"), tokens_of(source)).panic.value_or("");
+  };
   on_small_stack([&] {
     for (std::size_t i = 0; i < far.size(); ++i) {
-      EXPECT_EQ(panic_of("FakeEncode", far[i].source), panic_of("FakeEncode", at_limit[i].source)) << far[i].what;
+      EXPECT_EQ(panic_message(far[i].source), panic_message(at_limit[i].source)) << far[i].what;
     }
   });
 }
