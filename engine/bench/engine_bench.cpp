@@ -206,6 +206,11 @@ std::string deep_generics(std::size_t n) {
   return "pub struct Generated<T: Clone + Into<" + open + "u8" + close + ">> { field: " + open + "T" + close + ", }";
 }
 
+// A discriminant in N parentheses, and a variant after it.
+std::string deep_discriminant(std::size_t n) {
+  return "pub enum Generated { A = " + std::string(n, '(') + "1" + std::string(n, ')') + ", B }";
+}
+
 struct Case {
   const char* name;
   std::uint32_t macro_id;  // as in the registry and the Rust entries
@@ -217,6 +222,7 @@ const std::vector<std::int64_t> kVariants = {10, 100, 1000, 10000};
 const std::vector<std::int64_t> kFields = {5, 50, 500, 5000};
 const std::vector<std::int64_t> kParams = {10, 100, 1000};
 const std::vector<std::int64_t> kDepth = {10, 30, 100};
+const std::vector<std::int64_t> kDeepNesting = {1000, 10000, 100000};
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
@@ -236,6 +242,7 @@ const std::vector<Case>& cases() {
       {"FakeDecode/wide_generics", 7, wide_generics, kParams},
       {"PartialClone/deep_generics", 8, deep_generics, kDepth},
       {"FakeDecode/deep_generics", 7, deep_generics, kDepth},
+      {"EnumDisplay/deep_discriminant", 1, deep_discriminant, kDeepNesting},
   };
   return all;
 }

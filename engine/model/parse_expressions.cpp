@@ -78,47 +78,78 @@ TokenRange Parser::expression(Cursor& c) {
 // `no_struct`: `Path {` does not open a struct literal, as in a condition.
 void Parser::expression_at(Cursor& c, int min, bool no_struct) {
   DepthGuard guard(depth_, c);
-  if (c.op("..")) return range_rest(c, no_struct);
-  unary(c, no_struct);
-  binary_rest(c, min, no_struct);
+  expression_steps(c, min, no_struct, Step::Expression);
 }
 
-void Parser::binary_rest(Cursor& c, int min, bool no_struct) {
+// From `step`, the expression of expression_at: at Step::Operators, its
+// first operand read. The expressions at its tails (an operator's right
+// operand, a closure's body, the value of `return`, a range's end) are read
+// in this loop, as the next Step::Expression, what is left after each
+// pushed to pending_, so that chains of them (`a = b = c`, `|x| |y| z`,
+// `return return 1`) do not recurse.
+void Parser::expression_steps(Cursor& c, int min, bool no_struct, Step step) {
+  const std::size_t base = pending_.size();
   while (true) {
-    if (c.op("<-")) c.error("unexpected token: `<-`");
-    const BinaryOperator op = binary_operator(c);
-    if (op.length == 0 || op.precedence < min) return;
-    if (op.precedence == kCast) {
-      c.bump();
-      type(c, false);
-      continue;
+    bool done = false;
+    if (step == Step::Expression) {
+      if (c.op("..")) {
+        // What a range ends with ends it and the expression it stands in.
+        done = !range_head(c, no_struct);
+        min = kRange + 1;
+      } else if (operand(c, no_struct) == Primary::Head) {
+        pending_.push_back({true, false, min});
+        min = kAssign;
+      } else {
+        step = Step::Operators;
+      }
+    } else {
+      if (c.op("<-")) c.error("unexpected token: `<-`");
+      const BinaryOperator op = binary_operator(c);
+      if (op.length == 0 || op.precedence < min) {
+        done = true;
+      } else if (op.precedence == kCast) {
+        c.bump();
+        type(c, false);
+      } else if (op.precedence == kRange) {
+        // Nothing binds to a range from the outside: `a..b..c` and `a.. + 1`
+        // are no expressions.
+        done = !range_head(c, no_struct);
+        min = kRange + 1;
+        step = Step::Expression;
+      } else {
+        c.bump(op.length);
+        pending_.push_back({false, op.precedence == kCompare, min});
+        min = op.right_associative ? op.precedence : op.precedence + 1;
+        step = Step::Expression;
+      }
     }
-    // Nothing binds to a range from the outside: `a..b..c` and `a.. + 1`
-    // are no expressions.
-    if (op.precedence == kRange) return range_rest(c, no_struct);
-    c.bump(op.length);
-    expression_at(c, op.right_associative ? op.precedence : op.precedence + 1, no_struct);
-    if (op.precedence == kCompare && binary_operator(c).precedence == kCompare) {
-      c.error("comparison operators cannot be chained");
-    }
+    if (!done) continue;
+    if (pending_.size() == base) return;
+    const Pending p = pending_.back();
+    pending_.pop_back();
+    if (p.operand) postfix_rest(c);
+    if (p.comparison && binary_operator(c).precedence == kCompare) c.error("comparison operators cannot be chained");
+    min = p.min;
+    step = Step::Operators;
   }
 }
 
-// `..` or `..=` at the cursor, and the end of the range if there is one.
-void Parser::range_rest(Cursor& c, bool no_struct) {
+// `..` or `..=` at the cursor: returns whether the range has an end, which
+// follows.
+bool Parser::range_head(Cursor& c, bool no_struct) {
   if (c.op("...")) c.error("unexpected token: `...`");
   const bool inclusive = c.op("..=");
   c.bump(inclusive ? 3 : 2);
-  if (can_begin_expression(c) && !(no_struct && c.group(Delimiter::Brace))) {
-    expression_at(c, kRange + 1, no_struct);
-  } else if (inclusive) {
-    c.error("inclusive range with no end");
-  }
+  if (can_begin_expression(c) && !(no_struct && c.group(Delimiter::Brace))) return true;
+  if (inclusive) c.error("inclusive range with no end");
+  return false;
 }
 
-void Parser::unary(Cursor& c, bool no_struct) {
+// Prefix operators, read in a loop, then an operand and its postfix
+// operators, unless the operand is the head of a tail expression.
+Parser::Primary Parser::operand(Cursor& c, bool no_struct) {
   outer_attributes(c);
-  if (c.punct('-') || c.punct('!') || c.punct('*') || c.punct('&')) {
+  while (c.punct('-') || c.punct('!') || c.punct('*') || c.punct('&')) {
     if (c.punct('&')) {
       c.bump(c.op("&&") ? 2 : 1);
       if (c.ident("raw") && (c.ident("const", 1) || c.ident("mut", 1))) {
@@ -129,11 +160,11 @@ void Parser::unary(Cursor& c, bool no_struct) {
     } else {
       c.bump();
     }
-    DepthGuard guard(depth_, c);
-    return unary(c, no_struct);
+    outer_attributes(c);
   }
-  primary(c, no_struct);
-  postfix_rest(c);
+  const Primary read = primary(c, no_struct);
+  if (read != Primary::Head) postfix_rest(c);
+  return read;
 }
 
 // Calls, indexing, fields, method calls, `.await` and `?`.
@@ -142,14 +173,9 @@ void Parser::postfix_rest(Cursor& c) {
     if (c.punct('?')) {
       c.bump();
     } else if (c.group(Delimiter::Parenthesis)) {
-      Cursor in = c.inside();
-      c.bump();
-      expression_list(in);
+      group_contents(c, &Parser::expression_list);
     } else if (c.group(Delimiter::Bracket)) {
-      Cursor in = c.inside();
-      c.bump();
-      expression(in);
-      expect_end(in);
+      group_contents(c, &Parser::index_contents);
     } else if (c.punct('.') && !c.op("..")) {
       c.bump();
       member(c);
@@ -191,23 +217,26 @@ void Parser::expression_list(Cursor& c) {
   }
 }
 
-// An operand. Returns whether it is block-like (a block, `if`, `match`, a
-// loop, or a macro call in braces), which ends a statement or a match arm
-// without a `;` or `,`.
-bool Parser::primary(Cursor& c, bool no_struct) {
+void Parser::index_contents(Cursor& c) {
+  expression(c);
+  expect_end(c);
+}
+
+// An operand, block-like (a block, `if`, `match`, a loop, or a macro call
+// in braces, which ends a statement or a match arm without a `;` or `,`)
+// or not, or the head of one that ends in an expression.
+Parser::Primary Parser::primary(Cursor& c, bool no_struct) {
+  const auto block_like = [](bool is) { return is ? Primary::BlockLike : Primary::Plain; };
   const Token* t = c.peek();
   if (t == nullptr) c.error("expected an expression");
   switch (t->kind) {
-    case TokenKind::Literal: c.bump(); return false;
-    case TokenKind::Open: return group_expression(c);
+    case TokenKind::Literal: c.bump(); return Primary::Plain;
+    case TokenKind::Open: return block_like(group_expression(c));
     case TokenKind::Close: break;
     case TokenKind::Punct:
-      if (c.lifetime()) return labeled(c);
-      if (c.punct('|')) {
-        closure(c, no_struct);
-        return false;
-      }
-      if (c.punct('<') || c.op("::")) return path_expression(c, no_struct);
+      if (c.lifetime()) return block_like(labeled(c));
+      if (c.punct('|')) return closure(c);
+      if (c.punct('<') || c.op("::")) return block_like(path_expression(c, no_struct));
       break;
     case TokenKind::Ident: return keyword_or_path_expression(c, no_struct);
   }
@@ -224,13 +253,14 @@ bool Parser::group_expression(Cursor& c) {
     block(c);
     return true;
   }
-  Cursor in = c.inside();
-  c.bump();
-  if (d == Delimiter::Parenthesis || in.at_end()) {
-    expression_list(in);
-    return false;
-  }
-  expression(in);  // `[a, b]` or `[a; n]`
+  group_contents(c, d == Delimiter::Parenthesis ? &Parser::expression_list : &Parser::array_contents);
+  return false;
+}
+
+// `[a, b]` or `[a; n]`
+void Parser::array_contents(Cursor& in) {
+  if (in.at_end()) return;
+  expression(in);
   if (in.punct(';')) {
     in.bump();
     expression(in);
@@ -239,53 +269,45 @@ bool Parser::group_expression(Cursor& c) {
     in.comma_unless_end();
     expression_list(in);
   }
-  return false;
 }
 
-bool Parser::keyword_or_path_expression(Cursor& c, bool no_struct) {
+Parser::Primary Parser::keyword_or_path_expression(Cursor& c, bool no_struct) {
   const std::string_view t = c.text();
   if (t == "true" || t == "false" || t == "_") {
     c.bump();
-    return false;
+    return Primary::Plain;
   }
-  if (t == "if") return if_expression(c);
-  if (t == "match") return match_expression(c);
+  if (t == "if") return if_expression(c) ? Primary::BlockLike : Primary::Plain;
+  if (t == "match") return match_expression(c) ? Primary::BlockLike : Primary::Plain;
   if (t == "loop" || t == "while" || t == "for") {
-    if (t == "for" && c.punct('<', 1)) {  // `for<'a> |x: &'a u8| ...`
-      closure(c, no_struct);
-      return false;
-    }
+    if (t == "for" && c.punct('<', 1)) return closure(c);  // `for<'a> |x: &'a u8| ...`
     loop_expression(c);
-    return true;
+    return Primary::BlockLike;
   }
   if ((t == "unsafe" || t == "const" || t == "try") && c.group(Delimiter::Brace, 1)) {
     c.bump();
     block(c);
-    return true;
+    return Primary::BlockLike;
   }
   if (t == "async") {
     const std::size_t after = c.ident("move", 1) ? 2 : 1;
     if (c.group(Delimiter::Brace, after)) {
       c.bump(after);
       block(c);
-      return false;
+      return Primary::Plain;
     }
   }
-  if (t == "async" || t == "move" || t == "static") {
-    closure(c, no_struct);
-    return false;
-  }
+  if (t == "async" || t == "move" || t == "static") return closure(c);
   if (t == "break" || t == "continue" || t == "return" || t == "yield" || t == "become") {
     c.bump();
     if (t != "return" && t != "yield" && t != "become" && c.lifetime()) lifetime(c, "labels");
     const bool value = t != "continue" && can_begin_expression(c) && !(no_struct && c.group(Delimiter::Brace));
-    if (value || t == "become") expression_at(c, kAssign, no_struct);
-    return false;
+    return value || t == "become" ? Primary::Head : Primary::Plain;
   }
   if (t == "let") c.error("expected expression, found `let` statement");
   if (t == "box") c.error("`box_syntax` has been removed");
   if (is_keyword(t) && !is_path_keyword(t)) c.error(concat("expected expression, found keyword `", t, "`"));
-  return path_expression(c, no_struct);
+  return path_expression(c, no_struct) ? Primary::BlockLike : Primary::Plain;
 }
 
 // A path, a macro call, or a struct literal. Returns whether it was a
@@ -306,14 +328,12 @@ bool Parser::path_expression(Cursor& c, bool no_struct) {
     c.bump();
     return braces;
   }
-  if (!no_struct && c.group(Delimiter::Brace)) struct_literal_fields(c);
+  if (!no_struct && c.group(Delimiter::Brace)) group_contents(c, &Parser::struct_literal_fields);
   return false;
 }
 
-// `{ a, b: 1, 0: x, ..base }`
-void Parser::struct_literal_fields(Cursor& c) {
-  Cursor in = c.inside();
-  c.bump();
+// `{ a, b: 1, 0: x, ..base }`, the group's contents
+void Parser::struct_literal_fields(Cursor& in) {
   while (!in.at_end()) {
     outer_attributes(in);
     if (in.op("..")) {
@@ -399,8 +419,11 @@ bool Parser::match_expression(Cursor& c) {
   c.bump();
   expression_at(c, kAssign, true);
   if (!c.group(Delimiter::Brace)) c.error("expected `{`");
-  Cursor in = c.inside();
-  c.bump();
+  group_contents(c, &Parser::match_arms);
+  return true;
+}
+
+void Parser::match_arms(Cursor& in) {
   inner_attributes(in);
   while (!in.at_end()) {
     outer_attributes(in);
@@ -427,12 +450,12 @@ bool Parser::match_expression(Cursor& c) {
       in.error("expected `,` following `match` arm");
     }
   }
-  return true;
 }
 
 // `|a, (b, c): (u8, u8)| body`, `move || body`, `|x| -> T { ... }`, with
-// `for<...>`, `static`, `async` and `move` in front as written.
-void Parser::closure(Cursor& c, bool no_struct) {
+// `for<...>`, `static`, `async` and `move` in front as written. A body
+// without braces is the head's tail, left to the caller.
+Parser::Primary Parser::closure(Cursor& c) {
   if (c.ident("for")) higher_ranked(c);
   for (const std::string_view qualifier : {"static", "async", "move"}) {
     if (c.ident(qualifier)) c.bump();
@@ -457,12 +480,11 @@ void Parser::closure(Cursor& c, bool no_struct) {
     }
     c.bump();
   }
-  if (c.op("->")) {
-    c.bump(2);
-    type(c, false);
-    return block(c);
-  }
-  expression_at(c, kAssign, no_struct);
+  if (!c.op("->")) return Primary::Head;
+  c.bump(2);
+  type(c, false);
+  block(c);
+  return Primary::Plain;
 }
 
 // ---- blocks and statements -------------------------------------------------
@@ -473,8 +495,10 @@ void Parser::inner_attributes(Cursor& c) {
 void Parser::block(Cursor& c) {
   if (!c.group(Delimiter::Brace)) c.error("expected `{`");
   DepthGuard guard(depth_, c);
-  Cursor in = c.inside();
-  c.bump();
+  group_contents(c, &Parser::block_contents);
+}
+
+void Parser::block_contents(Cursor& in) {
   inner_attributes(in);
   while (!in.at_end()) statement(in);
 }
@@ -501,10 +525,12 @@ bool Parser::statement_expression(Cursor& c, bool statement) {
   const bool path =
       c.punct('<') || c.op("::") || (c.any_ident() && (is_path_keyword(c.text()) || !is_keyword(c.text())));
   DepthGuard guard(depth_, c);
-  const bool block_like = primary(c, false) && (statement || !path);
+  const Primary read = primary(c, false);
+  const bool block_like = read == Primary::BlockLike && (statement || !path);
   if (block_like && !c.punct('?') && !(c.punct('.') && !c.op(".."))) return true;
+  if (read == Primary::Head) expression_at(c, kAssign, false);
   postfix_rest(c);
-  binary_rest(c, kAssign, false);
+  expression_steps(c, kAssign, false, Step::Operators);
   return false;
 }
 
@@ -551,7 +577,7 @@ void Parser::item_after_attributes(Cursor& c, ItemPlace place) {
   visibility(c);
   if (place == ItemPlace::Module && (c.ident("struct") || c.ident("enum") || (c.ident("union") && c.any_ident(1)))) {
     c.seek(begin);
-    item_at(c);
+    item_at(c, false);
     return;
   }
   if (place == ItemPlace::Impl && c.ident("default") && !c.punct('!', 1)) c.bump();
@@ -619,14 +645,26 @@ void Parser::expect_semicolon(Cursor& c) {
 void Parser::item_list(Cursor& c, ItemPlace place) {
   if (!c.group(Delimiter::Brace)) c.error("expected `{`");
   DepthGuard guard(depth_, c);
-  Cursor in = c.inside();
-  c.bump();
+  switch (place) {
+    case ItemPlace::Module: return group_contents(c, &Parser::module_items);
+    case ItemPlace::Trait: return group_contents(c, &Parser::trait_items);
+    case ItemPlace::Impl: return group_contents(c, &Parser::impl_items);
+    case ItemPlace::Extern: return group_contents(c, &Parser::extern_items);
+  }
+}
+
+void Parser::items(Cursor& in, ItemPlace place) {
   inner_attributes(in);
   while (!in.at_end()) {
     outer_attributes(in);
     item_after_attributes(in, place);
   }
 }
+
+void Parser::module_items(Cursor& c) { items(c, ItemPlace::Module); }
+void Parser::trait_items(Cursor& c) { items(c, ItemPlace::Trait); }
+void Parser::impl_items(Cursor& c) { items(c, ItemPlace::Impl); }
+void Parser::extern_items(Cursor& c) { items(c, ItemPlace::Extern); }
 
 void Parser::use_declaration(Cursor& c) {
   c.bump();
@@ -651,8 +689,10 @@ void Parser::use_tree(Cursor& c) {
     c.bump(2);
   }
   if (c.punct('*')) return c.bump();
-  Cursor in = c.inside();
-  c.bump();
+  group_contents(c, &Parser::use_tree_list);
+}
+
+void Parser::use_tree_list(Cursor& in) {
   while (!in.at_end()) {
     use_tree(in);
     in.comma_unless_end();
@@ -717,8 +757,17 @@ void Parser::function(Cursor& c) {
   name(c);
   generics(c);
   if (!c.group(Delimiter::Parenthesis)) c.error("expected `(`");
-  Cursor in = c.inside();
-  c.bump();
+  group_contents(c, &Parser::function_parameters);
+  if (c.op("->")) {
+    c.bump(2);
+    type(c);
+  }
+  where_clause(c);
+  if (c.punct(';')) return c.bump();
+  block(c);
+}
+
+void Parser::function_parameters(Cursor& in) {
   for (bool first = true; !in.at_end(); first = false) {
     outer_attributes(in);
     if (in.op("...")) {
@@ -731,13 +780,6 @@ void Parser::function(Cursor& c) {
     }
     in.comma_unless_end();
   }
-  if (c.op("->")) {
-    c.bump(2);
-    type(c);
-  }
-  where_clause(c);
-  if (c.punct(';')) return c.bump();
-  block(c);
 }
 
 // `self`, `mut self`, `&self`, `&'a mut self`, `self: Box<Self>`: read
@@ -805,44 +847,47 @@ void Parser::pattern(Cursor& c) {
   }
 }
 
+// `&`, `box` and `x @` go in front of another pattern: a chain of them is
+// read in a loop.
 void Parser::pattern_no_alternatives(Cursor& c) {
   DepthGuard guard(depth_, c);
-  if (c.at_end()) c.error("expected pattern");
-  // `!` is the never pattern.
-  if (c.group(Delimiter::None) || c.ident("_") || (c.punct('!') && !c.op("!="))) return c.bump();
-  if (c.op("..")) return range_pattern_rest(c);  // `..`, `..=X`
-  if (c.punct('&')) {
-    c.bump(c.op("&&") ? 2 : 1);
-    if (c.ident("mut")) c.bump();
-    return pattern_no_alternatives(c);
-  }
-  if (c.ident("box")) {
-    c.bump();
-    return pattern_no_alternatives(c);
-  }
-  if (c.group(Delimiter::Parenthesis) || c.group(Delimiter::Bracket)) return pattern_list(c);
-  if (c.ident("ref") || c.ident("mut")) {
-    if (c.ident("ref")) c.bump();
-    if (c.ident("mut")) c.bump();
-    name(c);
-    if (c.punct('@')) {
-      c.bump();
-      pattern_no_alternatives(c);
+  while (true) {
+    if (c.at_end()) c.error("expected pattern");
+    // `!` is the never pattern.
+    if (c.group(Delimiter::None) || c.ident("_") || (c.punct('!') && !c.op("!="))) return c.bump();
+    if (c.op("..")) return range_pattern_rest(c);  // `..`, `..=X`
+    if (c.punct('&')) {
+      c.bump(c.op("&&") ? 2 : 1);
+      if (c.ident("mut")) c.bump();
+      continue;
     }
-    return;
+    if (c.ident("box")) {
+      c.bump();
+      continue;
+    }
+    if (c.group(Delimiter::Parenthesis) || c.group(Delimiter::Bracket)) return pattern_list(c);
+    if (c.ident("ref") || c.ident("mut")) {
+      if (c.ident("ref")) c.bump();
+      if (c.ident("mut")) c.bump();
+      name(c);
+      if (!c.punct('@')) return;
+      c.bump();
+      continue;
+    }
+    if (at_literal(c) || (c.punct('-') && at_literal(c, 1))) {
+      c.bump(c.punct('-') ? 2 : 1);
+      if (c.op("..")) range_pattern_rest(c);
+      return;
+    }
+    if (c.ident("const") && c.group(Delimiter::Brace, 1)) c.error("const blocks cannot be used as patterns");
+    if (!path_pattern(c)) return;
   }
-  if (at_literal(c) || (c.punct('-') && at_literal(c, 1))) {
-    c.bump(c.punct('-') ? 2 : 1);
-    if (c.op("..")) range_pattern_rest(c);
-    return;
-  }
-  if (c.ident("const") && c.group(Delimiter::Brace, 1)) c.error("const blocks cannot be used as patterns");
-  path_pattern(c);
 }
 
 // A binding `x @ p`, a constant, a range bound, or a path with a tuple
-// struct or struct pattern, or a macro call.
-void Parser::path_pattern(Cursor& c) {
+// struct or struct pattern, or a macro call. Returns whether it was `x @`,
+// the pattern after it left to the caller.
+bool Parser::path_pattern(Cursor& c) {
   if (c.punct('<')) {
     TypeDecl ignored;
     qualified_path(c, ignored, PathStyle::Expr);
@@ -852,18 +897,22 @@ void Parser::path_pattern(Cursor& c) {
   }
   if (c.punct('@')) {
     c.bump();
-    return pattern_no_alternatives(c);
+    return true;
   }
   if (c.punct('!') && !c.op("!=")) {
     c.bump();
     if (!c.group(Delimiter::Parenthesis) && !c.group(Delimiter::Bracket) && !c.group(Delimiter::Brace)) {
       c.error("expected one of `(`, `[` or `{`");
     }
-    return c.bump();
+    c.bump();
+  } else if (c.group(Delimiter::Parenthesis)) {
+    pattern_list(c);
+  } else if (c.group(Delimiter::Brace)) {
+    group_contents(c, &Parser::struct_pattern_fields);
+  } else if (c.op("..")) {
+    range_pattern_rest(c);
   }
-  if (c.group(Delimiter::Parenthesis)) return pattern_list(c);
-  if (c.group(Delimiter::Brace)) return struct_pattern_fields(c);
-  if (c.op("..")) range_pattern_rest(c);
+  return false;
 }
 
 // `..`, `..=` or `...` after a range's start (or without one), and its end.
@@ -887,19 +936,17 @@ void Parser::range_pattern_rest(Cursor& c) {
 
 // The group at the cursor as a comma-separated list of patterns: a tuple,
 // a slice or a tuple struct's fields.
-void Parser::pattern_list(Cursor& c) {
-  Cursor in = c.inside();
-  c.bump();
+void Parser::pattern_list(Cursor& c) { group_contents(c, &Parser::pattern_list_contents); }
+
+void Parser::pattern_list_contents(Cursor& in) {
   while (!in.at_end()) {
     pattern(in);
     in.comma_unless_end();
   }
 }
 
-// `{ a, ref mut b, c: p, 0: q, .. }`
-void Parser::struct_pattern_fields(Cursor& c) {
-  Cursor in = c.inside();
-  c.bump();
+// `{ a, ref mut b, c: p, 0: q, .. }`, the group's contents
+void Parser::struct_pattern_fields(Cursor& in) {
   while (!in.at_end()) {
     outer_attributes(in);
     if (in.op("..")) {

@@ -18,12 +18,16 @@ TokenStream copy_of(TokenRange r) {
 }  // namespace
 
 // ---- generics ----------------------------------------------------------
-GenericsDecl Parser::generics(Cursor& c) {
+// `kept`: the parameters are the item's, which the generators copy; of any
+// other list, in a `for<...>` or an item in a block, only the names are, so
+// that nested lists are not copied once for each level. Deep enough for the
+// list to be read later, it is one of those.
+GenericsDecl Parser::generics(Cursor& c, bool kept) {
   GenericsDecl g;
-  if (!c.punct('<')) return g;
+  if (!c.punct('<') || defer_angles(c, &Parser::generics_later)) return g;
   c.bump();
   while (!c.punct('>')) {
-    GenericParam p = generic_param(c);
+    GenericParam p = generic_param(c, kept);
     if (c.punct(',')) {
       p.comma =
           copy_of(TokenRange{&tokens_, static_cast<std::uint32_t>(c.pos()), static_cast<std::uint32_t>(c.pos() + 1)});
@@ -38,7 +42,7 @@ GenericsDecl Parser::generics(Cursor& c) {
   return g;
 }
 
-GenericParam Parser::generic_param(Cursor& c) {
+GenericParam Parser::generic_param(Cursor& c, bool kept) {
   GenericParam p;
   const std::size_t attrs_begin = c.pos();
   outer_attributes(c);
@@ -49,7 +53,8 @@ GenericParam Parser::generic_param(Cursor& c) {
     p.name = copy_of(take(c, 2));
     if (c.punct(':')) {
       c.bump();
-      p.bounds = copy_of(lifetime_bounds(c));
+      const TokenRange bounds = lifetime_bounds(c);
+      if (kept) p.bounds = copy_of(bounds);
     }
   } else if (c.ident("const")) {
     p.kind = GenericParamKind::Const;
@@ -67,7 +72,8 @@ GenericParam Parser::generic_param(Cursor& c) {
     p.name.append(ident_at(tokens_, name_index(c)));
     if (c.punct(':')) {
       c.bump();
-      p.bounds = copy_of(bounds(c));
+      const TokenRange read = bounds(c);
+      if (kept) p.bounds = copy_of(read);
     }
     if (c.punct('=')) {
       c.bump();
@@ -77,6 +83,11 @@ GenericParam Parser::generic_param(Cursor& c) {
     c.error("expected generic parameter");
   }
   return p;
+}
+
+void Parser::generics_later(Cursor& c) {
+  generics(c);
+  expect_end(c);
 }
 
 std::size_t Parser::name_index(Cursor& c) {
@@ -210,9 +221,7 @@ void Parser::segment_arguments(Cursor& c, PathStyle style) {
     generic_arguments(c);
   } else if (c.group(Delimiter::Parenthesis)) {
     // Fn(A, B) -> C sugar
-    Cursor in = c.inside();
-    type_list(in);
-    c.bump();
+    group_contents(c, &Parser::type_list);
     if (c.op("->")) {
       c.bump(2);
       type(c, false);
@@ -234,6 +243,19 @@ void Parser::generic_arguments(Cursor& c) {
   // lists would double the work at every level.
   const std::size_t begin = c.pos();
   if (begin < argument_list_end_.size() && argument_list_end_[begin] != 0) return c.seek(argument_list_end_[begin]);
+  if (!defer_angles(c, &Parser::argument_list_later)) return argument_list(c);
+  if (argument_list_end_.empty()) argument_list_end_.resize(tokens_.size());
+  argument_list_end_[begin] = static_cast<std::uint32_t>(c.pos());
+}
+
+void Parser::argument_list_later(Cursor& c) {
+  argument_list(c);
+  expect_end(c);
+}
+
+// `<...>`, the arguments read now.
+void Parser::argument_list(Cursor& c) {
+  const std::size_t begin = c.pos();
   DepthGuard guard(depth_, c);
   c.bump();  // `<`
   while (!c.punct('>')) {
@@ -328,28 +350,53 @@ TypeDecl Parser::type(Cursor& c, bool allow_plus) {
   return ty;
 }
 
+// A reference, a raw pointer and a function pointer with a return type each
+// end in another type, which takes no `+`: a chain of them is read in a loop,
+// and the type is of the form of the first.
 TypeForm Parser::type_body(Cursor& c, bool allow_plus, TypeDecl& ty) {
+  std::optional<TypeForm> first;
+  while (true) {
+    TypeForm form;
+    if (c.punct('&')) {
+      const bool double_ref = c.joint_punct('&') && c.punct('&', 1);
+      c.bump(double_ref ? 2 : 1);
+      if (c.lifetime()) lifetime(c);
+      if (c.ident("mut")) c.bump();
+      form = TypeForm::Reference;
+    } else if (c.punct('*')) {
+      c.bump();
+      if (!c.ident("const") && !c.ident("mut")) c.error("expected `mut` or `const` keyword in raw pointer type");
+      c.bump();
+      form = TypeForm::Pointer;
+    } else if (c.ident("for") || c.ident("fn") || c.ident("unsafe") || c.ident("extern")) {
+      if (c.ident("for")) {
+        higher_ranked(c);
+        if (!c.ident("fn") && !c.ident("unsafe") && !c.ident("extern")) {
+          bounds(c);
+          return first.value_or(TypeForm::TraitObject);
+        }
+      }
+      if (!fn_pointer_head(c)) return first.value_or(TypeForm::FnPointer);
+      form = TypeForm::FnPointer;
+    } else {
+      break;
+    }
+    if (!first) first = form;
+    allow_plus = false;
+  }
+  if (!first) return type_after_prefixes(c, allow_plus, ty);
+  TypeDecl behind;
+  type_after_prefixes(c, false, behind);
+  return *first;
+}
+
+TypeForm Parser::type_after_prefixes(Cursor& c, bool allow_plus, TypeDecl& ty) {
   if (c.at_end()) c.error("expected type");
   if (c.group(Delimiter::Parenthesis)) return paren_or_tuple(c, allow_plus);
   if (c.group(Delimiter::Bracket)) return array_or_slice(c);
   if (c.group(Delimiter::None)) {
     c.bump();
     return TypeForm::Group;
-  }
-  if (c.punct('&')) {
-    const bool double_ref = c.joint_punct('&') && c.punct('&', 1);
-    c.bump(double_ref ? 2 : 1);
-    if (c.lifetime()) lifetime(c);
-    if (c.ident("mut")) c.bump();
-    type(c, false);
-    return TypeForm::Reference;
-  }
-  if (c.punct('*')) {
-    c.bump();
-    if (!c.ident("const") && !c.ident("mut")) c.error("expected `mut` or `const` keyword in raw pointer type");
-    c.bump();
-    type(c, false);
-    return TypeForm::Pointer;
   }
   if (c.punct('!')) {
     c.bump();
@@ -360,13 +407,6 @@ TypeForm Parser::type_body(Cursor& c, bool allow_plus, TypeDecl& ty) {
     c.bump();
     return TypeForm::Infer;
   }
-  if (c.ident("for")) {
-    higher_ranked(c);
-    if (c.ident("fn") || c.ident("unsafe") || c.ident("extern")) return fn_pointer(c);
-    bounds(c);
-    return TypeForm::TraitObject;
-  }
-  if (c.ident("fn") || c.ident("unsafe") || c.ident("extern")) return fn_pointer(c);
   if (c.ident("dyn") && at_bound_start_after(c, 1)) {
     c.bump();
     bounds_or_one(c, allow_plus);
@@ -418,7 +458,20 @@ void Parser::bounds_or_one(Cursor& c, bool allow_plus) {
   bound(c);
 }
 
+// Deep enough for the contents to be read later, whether they are one type
+// or a tuple is not known when the form is returned, but nothing reads the
+// form of a type nested this deep. What matters is a `+` after the group,
+// which only `(Trait) + Send` can have: the later read then checks that the
+// group holds one type.
 TypeForm Parser::paren_or_tuple(Cursor& c, bool allow_plus) {
+  if (deferring()) {
+    const bool bounds_follow = allow_plus && c.punct('+', 1);
+    group_contents(c, bounds_follow ? &Parser::single_type : &Parser::type_list);
+    if (!bounds_follow) return TypeForm::Tuple;
+    c.bump();
+    bounds(c);
+    return TypeForm::TraitObject;
+  }
   Cursor in = c.inside();
   c.bump();
   if (in.at_end()) return TypeForm::Tuple;
@@ -445,9 +498,26 @@ TypeForm Parser::paren_or_tuple(Cursor& c, bool allow_plus) {
   return TypeForm::Tuple;
 }
 
+void Parser::single_type(Cursor& c) {
+  type(c);
+  expect_end(c);
+}
+
+// Deep enough for the contents to be read later, an array is taken for a
+// slice: nothing reads the form of a type nested this deep.
 TypeForm Parser::array_or_slice(Cursor& c) {
+  if (deferring()) {
+    group_contents(c, &Parser::array_or_slice_later);
+    return TypeForm::Slice;
+  }
   Cursor in = c.inside();
   c.bump();
+  return array_or_slice_body(in);
+}
+
+void Parser::array_or_slice_later(Cursor& c) { array_or_slice_body(c); }
+
+TypeForm Parser::array_or_slice_body(Cursor& in) {
   type(in);
   if (in.at_end()) return TypeForm::Slice;
   if (!in.punct(';')) in.error("expected `;` or `]`");
@@ -459,7 +529,19 @@ TypeForm Parser::array_or_slice(Cursor& c) {
 
 // `<T as Tr>::X` or `<T>::X`. Its path starts at the trait, `Tr::X`, or
 // after the angle brackets, `X`: that segment is the first one.
+// Deep enough for `<T as Tr>` to be read later, the path starts after it.
 TypeForm Parser::qualified_path(Cursor& c, TypeDecl& ty, PathStyle rest_style) {
+  std::optional<std::size_t> first;
+  if (!defer_angles(c, &Parser::qualified_self_later)) first = qualified_self(c);
+  if (!c.op("::")) c.error("expected `::`");
+  c.bump(2);
+  const std::size_t rest = path(c, rest_style);
+  ty.first_segment = static_cast<std::uint32_t>(first.value_or(rest));
+  return TypeForm::Path;
+}
+
+// `<T>` or `<T as Tr>`: returns where the trait's path starts, if it has one.
+std::optional<std::size_t> Parser::qualified_self(Cursor& c) {
   c.bump();  // `<`
   type(c);
   std::optional<std::size_t> first;
@@ -469,14 +551,17 @@ TypeForm Parser::qualified_path(Cursor& c, TypeDecl& ty, PathStyle rest_style) {
   }
   if (!c.punct('>')) c.error("expected `>`");
   c.bump();
-  if (!c.op("::")) c.error("expected `::`");
-  c.bump(2);
-  const std::size_t rest = path(c, rest_style);
-  ty.first_segment = static_cast<std::uint32_t>(first.value_or(rest));
-  return TypeForm::Path;
+  return first;
 }
 
-TypeForm Parser::fn_pointer(Cursor& c) {
+void Parser::qualified_self_later(Cursor& c) {
+  qualified_self(c);
+  expect_end(c);
+}
+
+// A function pointer up to its return type: returns whether it has one, its
+// `->` read.
+bool Parser::fn_pointer_head(Cursor& c) {
   if (c.ident("unsafe")) c.bump();
   if (c.ident("extern")) {
     c.bump();
@@ -485,8 +570,13 @@ TypeForm Parser::fn_pointer(Cursor& c) {
   if (!c.ident("fn")) c.error("expected `fn`");
   c.bump();
   if (!c.group(Delimiter::Parenthesis)) c.error("expected `(`");
-  Cursor in = c.inside();
-  c.bump();
+  group_contents(c, &Parser::fn_pointer_parameters);
+  if (!c.op("->")) return false;
+  c.bump(2);
+  return true;
+}
+
+void Parser::fn_pointer_parameters(Cursor& in) {
   while (!in.at_end()) {
     outer_attributes(in);
     if (in.op("...")) {
@@ -499,11 +589,6 @@ TypeForm Parser::fn_pointer(Cursor& c) {
     type(in);
     in.comma_unless_end();
   }
-  if (c.op("->")) {
-    c.bump(2);
-    type(c, false);
-  }
-  return TypeForm::FnPointer;
 }
 
 }  // namespace talvex::parsing

@@ -1,7 +1,7 @@
 // The item parser: a cursor over the flat token stream. Failures throw a
 // ParseError inside the parser and come out of the entry points as values.
 // Nesting that the input controls is bounded, so no input can exhaust the
-// stack.
+// stack (parser.hpp says how).
 //
 // This file holds the entry points and what a derive reads: the struct, enum
 // or union item with its attributes, visibility and body. Generics, bounds,
@@ -9,6 +9,7 @@
 // patterns and the items that stand in a block in parse_expressions.cpp.
 #include "model/parser.hpp"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,83 @@ DepthGuard::DepthGuard(int& depth, const Cursor& c) : depth_(depth) {
   ++depth_;
 }
 
+// ---- deferred contents -------------------------------------------------------
+void Parser::defer(const Cursor& range, Contents contents) {
+  deferred_.push_back({static_cast<std::uint32_t>(range.pos()), static_cast<std::uint32_t>(range.end()), contents});
+}
+
+// The group at the cursor, its contents read now or, this deep, after the
+// item; the cursor steps over it either way.
+void Parser::group_contents(Cursor& c, Contents contents) {
+  Cursor in = c.inside();
+  c.bump();
+  if (deferring()) return defer(in, contents);
+  (this->*contents)(in);
+}
+
+// This deep, records the list that opens at the `<` at the cursor, to be read
+// after the item, and steps over it. Returns false, having done nothing, when
+// the list is to be read now: not this deep, or no `>` balances its `<`.
+bool Parser::defer_angles(Cursor& c, Contents contents) {
+  if (!deferring()) return false;
+  const std::size_t end = angle_end(c);
+  if (end == 0) return false;
+  defer(Cursor(tokens_, c.pos(), end), contents);
+  c.seek(end);
+  return true;
+}
+
+// Where the list that opens at the `<` at the cursor ends: after the `>` that
+// balances it among the `<` and `>` of the cursor's level, groups passed over
+// whole and the `>` of `->` not counted; 0 when none does. A list that parses
+// ends there: no type, bound, lifetime or const argument has an unbalanced
+// `<` or `>` outside its groups. A scan records where each `<` it meets is
+// balanced and jumps over those it knows, so no token is scanned twice.
+std::size_t Parser::angle_end(const Cursor& c) {
+  constexpr std::uint32_t kUnbalanced = UINT32_MAX;
+  if (angle_end_.empty()) angle_end_.resize(tokens_.size());
+  std::vector<std::size_t> open;
+  std::size_t i = c.pos();
+  while (i < c.end()) {
+    if (is_punct(tokens_, i, '<')) {
+      const std::uint32_t known = angle_end_[i];
+      if (known == kUnbalanced) break;
+      if (known != 0) {
+        if (open.empty()) return known;
+        i = known;
+        continue;
+      }
+      open.push_back(i);
+    } else if (is_punct(tokens_, i, '>')) {
+      const bool arrow = is_punct(tokens_, i - 1, '-') && tokens_[i - 1].spacing == Spacing::Joint;
+      if (!arrow) {
+        angle_end_[open.back()] = static_cast<std::uint32_t>(i + 1);
+        open.pop_back();
+        if (open.empty()) return i + 1;
+      }
+    }
+    i = next_index(tokens_, i);
+  }
+  for (const std::size_t unbalanced : open) angle_end_[unbalanced] = kUnbalanced;
+  return 0;
+}
+
+// What was deferred, in the order it was met; what it defers in turn joins
+// the end of the list. Every level of the item's own parse has returned, so
+// each starts from depth 0.
+void Parser::read_deferred() {
+  for (std::size_t i = 0; i < deferred_.size(); ++i) {
+    const Deferred d = deferred_[i];
+    Cursor c(tokens_, d.begin, d.end);
+    (this->*d.contents)(c);
+  }
+}
+
 ItemInput Parser::item() {
   Cursor c(tokens_, 0, tokens_.size());
   ItemInput item = item_at(c);
   expect_end(c);
+  read_deferred();
   return item;
 }
 
@@ -51,10 +125,13 @@ ItemInput Parser::item() {
 std::size_t Parser::item_end(std::size_t begin, std::size_t end) {
   Cursor c(tokens_, begin, end);
   item_at(c);
+  read_deferred();
   return c.pos();
 }
 
-ItemInput Parser::item_at(Cursor& c) {
+// `kept`: the item is the one the parser returns, not one in a block,
+// whose generics need not be copied.
+ItemInput Parser::item_at(Cursor& c, bool kept) {
   ItemInput item;
   item.attrs = outer_attributes(c);
   item.vis = visibility(c);
@@ -62,20 +139,20 @@ ItemInput Parser::item_at(Cursor& c) {
     c.bump();
     item.data.kind = ItemKind::Struct;
     item.name = name(c);
-    item.generics = generics(c);
+    item.generics = generics(c, kept);
     item.data.fields = struct_body(c, item.generics);
   } else if (c.ident("enum")) {
     c.bump();
     item.data.kind = ItemKind::Enum;
     item.name = name(c);
-    item.generics = generics(c);
+    item.generics = generics(c, kept);
     item.generics.where_clause = where_clause(c);
     item.data.variants = enum_body(c);
   } else if (c.ident("union") && c.any_ident(1)) {
     c.bump();
     item.data.kind = ItemKind::Union;
     item.name = name(c);
-    item.generics = generics(c);
+    item.generics = generics(c, kept);
     item.generics.where_clause = where_clause(c);
     if (!c.group(Delimiter::Brace)) c.error("expected `{`");
     item.data.fields = named_fields(c);
@@ -95,13 +172,14 @@ StructItem Parser::struct_item() {
   c.bump();
   item.struct_keyword = c.range_from(keyword);
   item.name = name(c);
-  item.generics = generics(c);
+  item.generics = generics(c, true);
   const std::size_t before = c.pos();
   item.fields = struct_body(c, item.generics);
   if (item.fields.kind != FieldsKind::Named && c.pos() > before) {
     item.semicolon = TokenRange{&tokens_, static_cast<std::uint32_t>(c.pos() - 1), static_cast<std::uint32_t>(c.pos())};
   }
   expect_end(c);
+  read_deferred();
   return item;
 }
 
@@ -125,29 +203,34 @@ AttributeDecl Parser::attribute(Cursor& c, AttrStyle style) {
   // group.
   const Cursor brackets = c.inside();
   Cursor body = brackets.group(Delimiter::None) && brackets.peek(1) == nullptr ? brackets.inside() : brackets;
-  attribute_body(body, attr);
+  if (deferring()) {
+    defer(body, &Parser::attribute_body_later);
+  } else {
+    attribute_body(body, attr);
+  }
   c.bump();
   attr.tokens = c.range_from(begin);
   return attr;
 }
 
 // What the brackets of an attribute hold: its path and its arguments.
-void Parser::attribute_body(Cursor& body, AttributeDecl& attr) {
+void Parser::attribute_body(Cursor& body, AttributeDecl& attr, bool in_unsafe) {
   if (body.op("::")) {
     attr.leading_colon = true;
     body.bump(2);
   }
   while (true) {
-    // `unsafe(...)` wraps a whole attribute.
-    const bool unsafe_wrapper =
-        attr.path.empty() && !attr.leading_colon && body.ident("unsafe") && body.group(Delimiter::Parenthesis, 1);
+    // `unsafe(...)` wraps a whole attribute, once: inside it `unsafe` is a
+    // keyword again.
+    const bool unsafe_wrapper = !in_unsafe && attr.path.empty() && !attr.leading_colon && body.ident("unsafe") &&
+                                body.group(Delimiter::Parenthesis, 1);
     if (!unsafe_wrapper) path_segment_name(body);
     attr.path.push_back(ident_at(tokens_, body.pos()));
     body.bump();
     if (unsafe_wrapper) {
       Cursor wrapped = body.inside();
       AttributeDecl inner;
-      attribute_body(wrapped, inner);
+      attribute_body(wrapped, inner, true);
       break;
     }
     if (!body.op("::")) break;
@@ -171,6 +254,13 @@ void Parser::attribute_body(Cursor& body, AttributeDecl& attr) {
   } else {
     body.error("expected `(`, `[`, `{` or `=` after the attribute path");
   }
+}
+
+// The body of an attribute that stands too deep to read it at once, where
+// nothing keeps what it holds.
+void Parser::attribute_body_later(Cursor& body) {
+  AttributeDecl ignored;
+  attribute_body(body, ignored);
 }
 
 TokenRange Parser::visibility(Cursor& c) {
@@ -262,12 +352,35 @@ FieldSet Parser::named_fields(Cursor& c) { return fields(c, FieldsKind::Named); 
 FieldSet Parser::unnamed_fields(Cursor& c) { return fields(c, FieldsKind::Unnamed); }
 
 // The group at the cursor as a comma-separated list of fields: `name: Type`
-// in braces, `Type` in parentheses.
+// in braces, `Type` in parentheses. Only an item in a block stands deep
+// enough for its fields to be read later, and nothing keeps those.
 FieldSet Parser::fields(Cursor& c, FieldsKind kind) {
   FieldSet set;
   set.kind = kind;
+  if (deferring()) {
+    group_contents(c, kind == FieldsKind::Named ? &Parser::named_fields_later : &Parser::unnamed_fields_later);
+    return set;
+  }
   Cursor in = c.inside();
   c.bump();
+  field_list(in, set);
+  return set;
+}
+
+void Parser::named_fields_later(Cursor& c) {
+  FieldSet ignored;
+  ignored.kind = FieldsKind::Named;
+  field_list(c, ignored);
+}
+
+void Parser::unnamed_fields_later(Cursor& c) {
+  FieldSet ignored;
+  ignored.kind = FieldsKind::Unnamed;
+  field_list(c, ignored);
+}
+
+void Parser::field_list(Cursor& in, FieldSet& set) {
+  const FieldsKind kind = set.kind;
   while (!in.at_end()) {
     FieldDecl f;
     f.attrs = outer_attributes(in);
@@ -281,14 +394,23 @@ FieldSet Parser::fields(Cursor& c, FieldsKind kind) {
     set.fields.push_back(std::move(f));
     in.comma_unless_end();
   }
-  return set;
 }
 
 std::vector<VariantDecl> Parser::enum_body(Cursor& c) {
   if (!c.group(Delimiter::Brace)) c.error("expected `{`");
-  std::vector<VariantDecl> variants;
+  if (deferring()) {
+    group_contents(c, &Parser::variants_later);
+    return {};
+  }
   Cursor in = c.inside();
   c.bump();
+  return variants(in);
+}
+
+void Parser::variants_later(Cursor& c) { variants(c); }
+
+std::vector<VariantDecl> Parser::variants(Cursor& in) {
+  std::vector<VariantDecl> list;
   while (!in.at_end()) {
     VariantDecl v;
     v.attrs = outer_attributes(in);
@@ -303,10 +425,10 @@ std::vector<VariantDecl> Parser::enum_body(Cursor& c) {
       in.bump();
       v.discriminant = expression(in);
     }
-    variants.push_back(std::move(v));
+    list.push_back(std::move(v));
     in.comma_unless_end();
   }
-  return variants;
+  return list;
 }
 
 }  // namespace parsing

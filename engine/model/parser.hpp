@@ -9,6 +9,22 @@
 // them. The parser's methods are defined out of line, a family to a file, so
 // that no translation unit holds the whole grammar and the build can spread
 // it over its units.
+//
+// Nesting that the input controls never grows the stack without bound:
+// - chains that need no delimiters are read in loops: prefix operators,
+//   casts, `else if`, references, raw and function pointers in front of a
+//   type, `&`, `box` and `x @` in front of a pattern; and the tails of an
+//   expression (an operator's right operand, a closure's body, the value of
+//   `return` or `break`, a range's end) by one loop with a stack of what is
+//   left to do in pending_;
+// - past kDeferDepth levels, a group or an angle-bracketed list whose
+//   contents the grammar reads is stepped over and recorded in deferred_, and
+//   its contents are read after the item, from depth 0. So they are checked
+//   in full at any depth, but an error inside one is reported only when the
+//   item has none outside it;
+// - whatever else recurses (a `match` whose scrutinee is a `match`, a
+//   trait object returning a trait object, ...) stops at kMaxDepth levels
+//   with an error of its own.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +38,9 @@
 namespace talvex::parsing {
 
 constexpr int kMaxDepth = 128;
+// Well below kMaxDepth, so that what cannot be deferred still has most of the
+// levels wherever it stands.
+constexpr int kDeferDepth = 32;
 
 class Cursor {
  public:
@@ -127,16 +146,33 @@ class Parser {
   explicit Parser(const TokenStream& tokens) : tokens_(tokens) {}
   ItemInput item();
   std::size_t item_end(std::size_t begin, std::size_t end);
-  ItemInput item_at(Cursor& c);
+  ItemInput item_at(Cursor& c, bool kept = true);
   StructItem struct_item();
 
  private:
   static void expect_end(const Cursor& c);
 
+  // ---- deferred contents, in parser.cpp -------------------------------------
+  // Reads the contents of a group, or of an angle-bracketed list from its `<`
+  // to its `>`, to the end of the cursor it is given.
+  using Contents = void (Parser::*)(Cursor&);
+  struct Deferred {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    Contents contents = nullptr;
+  };
+  bool deferring() const { return depth_ >= kDeferDepth; }
+  void defer(const Cursor& range, Contents contents);
+  void group_contents(Cursor& c, Contents contents);
+  bool defer_angles(Cursor& c, Contents contents);
+  std::size_t angle_end(const Cursor& c);
+  void read_deferred();
+
   // ---- attributes and visibility, in parser.cpp -----------------------------
   std::vector<AttributeDecl> outer_attributes(Cursor& c);
   AttributeDecl attribute(Cursor& c, AttrStyle style);
-  void attribute_body(Cursor& body, AttributeDecl& attr);
+  void attribute_body(Cursor& body, AttributeDecl& attr, bool in_unsafe = false);
+  void attribute_body_later(Cursor& body);
   TokenRange visibility(Cursor& c);
   void mod_path(Cursor& c);
   Ident name(Cursor& c);
@@ -146,8 +182,9 @@ class Parser {
   static void path_segment_name(const Cursor& c);
 
   // ---- generics, in parse_types.cpp -----------------------------------------
-  GenericsDecl generics(Cursor& c);
-  GenericParam generic_param(Cursor& c);
+  GenericsDecl generics(Cursor& c, bool kept = false);
+  void generics_later(Cursor& c);
+  GenericParam generic_param(Cursor& c, bool kept);
   std::size_t name_index(Cursor& c);
   TokenRange take(Cursor& c, std::size_t n);
   TokenRange lifetime_bounds(Cursor& c);
@@ -165,6 +202,8 @@ class Parser {
   void segment_arguments(Cursor& c, PathStyle style);
   void type_list(Cursor& c);
   void generic_arguments(Cursor& c);
+  void argument_list(Cursor& c);
+  void argument_list_later(Cursor& c);
   void generic_argument(Cursor& c);
   void binding_rest(Cursor& c);
   static bool at_literal(const Cursor& c, std::size_t ahead = 0);
@@ -175,12 +214,19 @@ class Parser {
   // ---- types, in parse_types.cpp --------------------------------------------
   TypeDecl type(Cursor& c, bool allow_plus = true);
   TypeForm type_body(Cursor& c, bool allow_plus, TypeDecl& ty);
+  TypeForm type_after_prefixes(Cursor& c, bool allow_plus, TypeDecl& ty);
   bool at_bound_start_after(const Cursor& c, std::size_t ahead) const;
   void bounds_or_one(Cursor& c, bool allow_plus);
   TypeForm paren_or_tuple(Cursor& c, bool allow_plus);
+  void single_type(Cursor& c);
   TypeForm array_or_slice(Cursor& c);
+  TypeForm array_or_slice_body(Cursor& c);
+  void array_or_slice_later(Cursor& c);
   TypeForm qualified_path(Cursor& c, TypeDecl& ty, PathStyle rest_style = PathStyle::Type);
-  TypeForm fn_pointer(Cursor& c);
+  std::optional<std::size_t> qualified_self(Cursor& c);
+  void qualified_self_later(Cursor& c);
+  bool fn_pointer_head(Cursor& c);
+  void fn_pointer_parameters(Cursor& c);
 
   // ---- expressions, in parse_expressions.cpp --------------------------------
   // Binding strength of binary operators, loosest first.
@@ -203,20 +249,35 @@ class Parser {
     int precedence = 0;
     bool right_associative = false;
   };
+  // What primary read: a whole operand, a block-like one, or the head of
+  // one whose last part is an expression still to read (a closure's body,
+  // the value of `return`, `break`, `yield` or `become`).
+  enum class Primary : std::uint8_t { Plain, BlockLike, Head };
+  // What is left of an expression when one of its tails has been read: the
+  // postfix operators and binary operators after an operand whose last part
+  // it was, or the binary operators after an operator's right operand.
+  struct Pending {
+    bool operand = false;
+    bool comparison = false;  // the right operand of a comparison, which cannot be chained
+    int min = 0;
+  };
+  enum class Step : std::uint8_t { Expression, Operators };
   static BinaryOperator binary_operator(const Cursor& c);
   static bool can_begin_expression(const Cursor& c);
   static bool expression_keyword(std::string_view t);
   TokenRange expression(Cursor& c);
   void expression_at(Cursor& c, int min, bool no_struct);
-  void binary_rest(Cursor& c, int min, bool no_struct);
-  void range_rest(Cursor& c, bool no_struct);
-  void unary(Cursor& c, bool no_struct);
+  void expression_steps(Cursor& c, int min, bool no_struct, Step step);
+  static bool range_head(Cursor& c, bool no_struct);
+  Primary operand(Cursor& c, bool no_struct);
   void postfix_rest(Cursor& c);
   void member(Cursor& c);
   void expression_list(Cursor& c);
-  bool primary(Cursor& c, bool no_struct);
+  void index_contents(Cursor& c);
+  Primary primary(Cursor& c, bool no_struct);
   bool group_expression(Cursor& c);
-  bool keyword_or_path_expression(Cursor& c, bool no_struct);
+  void array_contents(Cursor& c);
+  Primary keyword_or_path_expression(Cursor& c, bool no_struct);
   bool path_expression(Cursor& c, bool no_struct);
   void struct_literal_fields(Cursor& c);
   bool labeled(Cursor& c);
@@ -224,11 +285,13 @@ class Parser {
   void condition(Cursor& c);
   void loop_expression(Cursor& c);
   bool match_expression(Cursor& c);
-  void closure(Cursor& c, bool no_struct);
+  void match_arms(Cursor& c);
+  Primary closure(Cursor& c);
 
   // ---- blocks and statements, in parse_expressions.cpp ----------------------
   void inner_attributes(Cursor& c);
   void block(Cursor& c);
+  void block_contents(Cursor& c);
   void statement(Cursor& c);
   bool statement_expression(Cursor& c, bool statement);
   void let_statement(Cursor& c);
@@ -242,12 +305,19 @@ class Parser {
   static void macro_body(Cursor& c);
   static void expect_semicolon(Cursor& c);
   void item_list(Cursor& c, ItemPlace place);
+  void items(Cursor& c, ItemPlace place);
+  void module_items(Cursor& c);
+  void trait_items(Cursor& c);
+  void impl_items(Cursor& c);
+  void extern_items(Cursor& c);
   void use_declaration(Cursor& c);
   void use_tree(Cursor& c);
+  void use_tree_list(Cursor& c);
   void type_alias(Cursor& c);
   void extern_crate(Cursor& c);
   void const_or_static(Cursor& c);
   void function(Cursor& c);
+  void function_parameters(Cursor& c);
   bool self_parameter(Cursor& c);
   void trait_item(Cursor& c);
   void impl_item(Cursor& c);
@@ -255,9 +325,10 @@ class Parser {
   // ---- patterns, in parse_expressions.cpp -----------------------------------
   void pattern(Cursor& c);
   void pattern_no_alternatives(Cursor& c);
-  void path_pattern(Cursor& c);
+  bool path_pattern(Cursor& c);
   void range_pattern_rest(Cursor& c);
   void pattern_list(Cursor& c);
+  void pattern_list_contents(Cursor& c);
   void struct_pattern_fields(Cursor& c);
 
   // ---- bodies, in parser.cpp ------------------------------------------------
@@ -265,13 +336,24 @@ class Parser {
   FieldSet named_fields(Cursor& c);
   FieldSet unnamed_fields(Cursor& c);
   FieldSet fields(Cursor& c, FieldsKind kind);
+  void field_list(Cursor& c, FieldSet& set);
+  void named_fields_later(Cursor& c);
+  void unnamed_fields_later(Cursor& c);
   std::vector<VariantDecl> enum_body(Cursor& c);
+  std::vector<VariantDecl> variants(Cursor& c);
+  void variants_later(Cursor& c);
 
   const TokenStream& tokens_;
   int depth_ = 0;
   // Where the argument list opened at a `<` ends, for lists parsed before,
   // by the index of the `<`; 0 for a list not parsed yet (none ends at 0).
   std::vector<std::uint32_t> argument_list_end_;
+  // Where the `>` that balances a `<` is, by the index of the `<`, for the
+  // `<` that angle_end has scanned past: 0 when not scanned, kUnbalanced
+  // when nothing balances it.
+  std::vector<std::uint32_t> angle_end_;
+  std::vector<Deferred> deferred_;
+  std::vector<Pending> pending_;
 };
 
 }  // namespace talvex::parsing

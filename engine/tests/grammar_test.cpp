@@ -1,8 +1,10 @@
-// The item grammar agrees with rustc's: every item of the table in
-// grammar/items.txt parses or fails as rustc's parser has it
-// (grammar/rustc_agrees.py checks the table against rustc itself).
+// The item grammar agrees with rustc's: every item of the tables in
+// grammar/items.txt and grammar/deep.txt parses or fails as rustc's parser
+// has it (grammar/rustc_agrees.py checks the tables against rustc itself).
+#include <cctype>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/item.hpp"
@@ -17,17 +19,45 @@ struct Case {
   int line = 0;
 };
 
-std::vector<Case> table() {
-  std::ifstream in(TALVEX_GRAMMAR_CASES);
-  EXPECT_TRUE(in) << "cannot read " << TALVEX_GRAMMAR_CASES;
+// A deep table's item as written: each «...» is what it holds, repeated
+// `depth` times.
+std::string expand_template(std::string_view written, std::size_t depth) {
+  constexpr std::string_view kOpen = "«", kClose = "»";
+  std::string item;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t open = written.find(kOpen, at);
+    item += written.substr(at, open - at);
+    if (open == std::string_view::npos) return item;
+    const std::size_t from = open + kOpen.size();
+    const std::size_t close = written.find(kClose, from);
+    EXPECT_NE(close, std::string_view::npos) << "unclosed « in " << written;
+    if (close == std::string_view::npos) return item;
+    for (std::size_t i = 0; i < depth; ++i) item += written.substr(from, close - from);
+    at = close + kClose.size();
+  }
+}
+
+// Lines of `ok ITEM` or `err ITEM`; in a deep table, `ok DEPTH ITEM`.
+std::vector<Case> table(const char* path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in) << "cannot read " << path;
   std::vector<Case> cases;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     if (line.empty() || line.starts_with("//")) continue;
     const bool valid = line.starts_with("ok ");
-    EXPECT_TRUE(valid || line.starts_with("err ")) << "line " << number << ": " << line;
-    const std::size_t item = line.find_first_not_of(' ', line.find(' '));
-    cases.push_back({valid, line.substr(item), number});
+    EXPECT_TRUE(valid || line.starts_with("err ")) << path << ":" << number << ": " << line;
+    std::size_t item = line.find_first_not_of(' ', line.find(' '));
+    std::size_t depth = 0;
+    if (std::isdigit(static_cast<unsigned char>(line[item]))) {
+      const std::size_t end = line.find(' ', item);
+      depth = std::stoul(line.substr(item, end - item));
+      item = line.find_first_not_of(' ', end);
+      cases.push_back({valid, expand_template(std::string_view(line).substr(item), depth), number});
+    } else {
+      cases.push_back({valid, line.substr(item), number});
+    }
   }
   return cases;
 }
@@ -38,18 +68,32 @@ std::string error_of(const TokenStream& tokens) {
   return error != nullptr ? error->debug() : std::string();
 }
 
-TEST(Grammar, EveryItemOfTheTableHasRustcsVerdict) {
-  const std::vector<Case> cases = table();
-  EXPECT_GT(cases.size(), 100u);
+void expect_verdicts(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     const TokenStream tokens = tokens_of(c.item);
     const std::string error = error_of(tokens);
+    const std::string_view shown = std::string_view(c.item).substr(0, 200);
     if (c.valid) {
-      EXPECT_EQ(error, "") << "line " << c.line << ": " << c.item;
+      EXPECT_EQ(error, "") << "line " << c.line << ": " << shown;
     } else {
-      EXPECT_NE(error, "") << "line " << c.line << ": " << c.item;
+      EXPECT_NE(error, "") << "line " << c.line << ": " << shown;
     }
   }
+}
+
+TEST(Grammar, EveryItemOfTheTableHasRustcsVerdict) {
+  const std::vector<Case> cases = table(TALVEX_GRAMMAR_CASES);
+  EXPECT_GT(cases.size(), 100u);
+  expect_verdicts(cases);
+}
+
+// Nesting as deep as rustc parses: every depth of the deep table is past the
+// parser's depth limit, so each item is read in a loop or in parts deferred
+// past it.
+TEST(Grammar, EveryDeepItemHasRustcsVerdict) {
+  const std::vector<Case> cases = table(TALVEX_DEEP_GRAMMAR_CASES);
+  EXPECT_GT(cases.size(), 50u);
+  expect_verdicts(cases);
 }
 
 // A token run that is not one expression fails at its first token that

@@ -68,11 +68,12 @@ std::string encoded(std::string_view source) { return wire::encode_input(tokens_
 
 // ---- nesting -------------------------------------------------------------
 
-// How the parser meets nesting that the input controls: it recurses into
-// it, bounded by its depth limit; passes over it as whole groups, as in
-// attribute arguments and macro calls, or reads it in a loop; or rejects it
-// as not an item.
-enum class Nesting { Recursed, PassedOver, Rejected };
+// How the parser meets nesting that the input controls: it reads it at any
+// depth, in a loop or in parts that it reads after the item, its stack no
+// deeper than at its depth limit; it recurses into it, bounded by that
+// limit; passes over it as whole groups, as in attribute arguments and macro
+// calls; or rejects it as not an item.
+enum class Nesting { Unbounded, Recursed, PassedOver, Rejected };
 
 struct DeepCase {
   const char* what;
@@ -82,63 +83,105 @@ struct DeepCase {
 
 std::vector<DeepCase> deep_cases(std::size_t depth) {
   return {
-      {"parenthesised type", "struct S { f: " + nested("(", "u8", ")", depth) + " }", Nesting::Recursed},
-      {"tuple type", "struct S(" + nested("(", "u8", ",)", depth) + ");", Nesting::Recursed},
-      {"generic arguments", "struct S { f: " + nested("A<", "u8", ">", depth) + " }", Nesting::Recursed},
+      {"parenthesised type", "struct S { f: " + nested("(", "u8", ")", depth) + " }", Nesting::Unbounded},
+      {"tuple type", "struct S(" + nested("(", "u8", ",)", depth) + ");", Nesting::Unbounded},
+      {"generic arguments", "struct S { f: " + nested("A<", "u8", ">", depth) + " }", Nesting::Unbounded},
       {"generic arguments after a path", "struct S { f: " + nested("a::B<", "u8", ">", depth) + " }",
-       Nesting::Recursed},
-      {"turbofish arguments", "struct S { f: " + nested("a::<", "u8", ">::B", depth) + " }", Nesting::Recursed},
-      {"associated type bindings", "struct S { f: " + nested("A<Item = ", "u8", ">", depth) + " }", Nesting::Recursed},
-      {"references", "struct S<'a> { f: " + repeat("&'a ", depth) + "u8 }", Nesting::Recursed},
-      {"raw pointers", "struct S { f: " + repeat("*const ", depth) + "u8 }", Nesting::Recursed},
-      {"slices", "struct S { f: " + nested("[", "u8", "]", depth) + " }", Nesting::Recursed},
-      {"arrays", "struct S { f: " + nested("[", "u8", "; 1]", depth) + " }", Nesting::Recursed},
-      {"array length expressions", "struct S { f: [u8; " + nested("[", "1", "]", depth) + "] }", Nesting::Recursed},
+       Nesting::Unbounded},
+      {"turbofish arguments", "struct S { f: " + nested("a::<", "u8", ">::B", depth) + " }", Nesting::Unbounded},
+      {"associated type bindings", "struct S { f: " + nested("A<Item = ", "u8", ">", depth) + " }", Nesting::Unbounded},
+      {"references", "struct S<'a> { f: " + repeat("&'a ", depth) + "u8 }", Nesting::Unbounded},
+      {"raw pointers", "struct S { f: " + repeat("*const ", depth) + "u8 }", Nesting::Unbounded},
+      {"slices", "struct S { f: " + nested("[", "u8", "]", depth) + " }", Nesting::Unbounded},
+      {"arrays", "struct S { f: " + nested("[", "u8", "; 1]", depth) + " }", Nesting::Unbounded},
+      {"array length expressions", "struct S { f: [u8; " + nested("[", "1", "]", depth) + "] }", Nesting::Unbounded},
       {"casts in array lengths", "struct S { f: [u8; 1 " + repeat("as [u8; 1 ", depth) + repeat("]", depth) + "] }",
-       Nesting::Recursed},
-      {"qualified paths", "struct S { f: " + nested("<", "T", " as Tr>::X", depth) + " }", Nesting::Recursed},
-      {"function pointers", "struct S { f: " + nested("fn(", "u8", ")", depth) + " }", Nesting::Recursed},
-      {"function pointer returns", "struct S { f: " + repeat("fn() -> ", depth) + "u8 }", Nesting::Recursed},
-      {"Fn sugar", "struct S { f: " + nested("Box<dyn Fn(", "u8", ")>", depth) + " }", Nesting::Recursed},
-      {"trait objects", "struct S { f: " + nested("Box<dyn Tr<", "u8", ">>", depth) + " }", Nesting::Recursed},
-      {"impl trait", "struct S { f: " + nested("impl Tr<", "u8", ">", depth) + " }", Nesting::Recursed},
+       Nesting::Unbounded},
+      {"qualified paths", "struct S { f: " + nested("<", "T", " as Tr>::X", depth) + " }", Nesting::Unbounded},
+      {"function pointers", "struct S { f: " + nested("fn(", "u8", ")", depth) + " }", Nesting::Unbounded},
+      {"function pointer returns", "struct S { f: " + repeat("fn() -> ", depth) + "u8 }", Nesting::Unbounded},
+      {"Fn sugar", "struct S { f: " + nested("Box<dyn Fn(", "u8", ")>", depth) + " }", Nesting::Unbounded},
+      {"trait objects", "struct S { f: " + nested("Box<dyn Tr<", "u8", ">>", depth) + " }", Nesting::Unbounded},
+      {"impl trait", "struct S { f: " + nested("impl Tr<", "u8", ">", depth) + " }", Nesting::Unbounded},
       {"higher-ranked types", "struct S { f: " + repeat("for<'a> fn(", depth) + "u8" + repeat(")", depth) + " }",
-       Nesting::Recursed},
+       Nesting::Unbounded},
       {"parenthesised bounds", "struct S<T: " + nested("(", "Tr", ")", depth) + "> { f: T }", Nesting::Recursed},
       {"generic arguments in bounds", "struct S<T: " + nested("Tr<", "u8", ">", depth) + "> { f: T }",
-       Nesting::Recursed},
-      {"bounds in bindings", "struct S<T: " + nested("Tr<Item: ", "Tr", ">", depth) + "> { f: T }", Nesting::Recursed},
+       Nesting::Unbounded},
+      {"bounds in bindings", "struct S<T: " + nested("Tr<Item: ", "Tr", ">", depth) + "> { f: T }", Nesting::Unbounded},
       {"higher-ranked bounds", "struct S<T: " + nested("for<U: ", "Tr", "> Tr", depth) + "> { f: T }",
+       Nesting::Unbounded},
+      {"trait objects returning trait objects", "struct S { f: " + repeat("&dyn Fn() -> ", depth) + "u8 }",
        Nesting::Recursed},
-      {"where clause", "struct S<T> where T: " + nested("Tr<", "u8", ">", depth) + " { f: T }", Nesting::Recursed},
-      {"const argument", "struct S { f: A<" + nested("{", "1", "}", depth) + "> }", Nesting::Recursed},
-      {"type parameter default", "struct S<T = " + nested("(", "u8", ")", depth) + "> { f: T }", Nesting::Recursed},
+      {"where clause", "struct S<T> where T: " + nested("Tr<", "u8", ">", depth) + " { f: T }", Nesting::Unbounded},
+      {"const argument", "struct S { f: A<" + nested("{", "1", "}", depth) + "> }", Nesting::Unbounded},
+      {"type parameter default", "struct S<T = " + nested("(", "u8", ")", depth) + "> { f: T }", Nesting::Unbounded},
       {"const parameter type", "struct S<const N: " + nested("A<", "u8", ">", depth) + "> { f: u8 }",
+       Nesting::Unbounded},
+      {"const parameter default", "struct S<const N: u8 = " + nested("{", "1", "}", depth) + "> { f: u8 }",
+       Nesting::Unbounded},
+      {"enum discriminant", "enum E { A = " + nested("(", "1", ")", depth) + " }", Nesting::Unbounded},
+      {"unary operators", "enum E { A = " + repeat("-", depth) + "1 }", Nesting::Unbounded},
+      {"call arguments", "enum E { A = " + nested("f(", "1", ")", depth) + " }", Nesting::Unbounded},
+      {"struct literals", "enum E { A = " + nested("S { a: ", "1", " }", depth) + " }", Nesting::Unbounded},
+      {"closures", "enum E { A = " + repeat("|x| ", depth) + "1 }", Nesting::Unbounded},
+      {"return values", "enum E { A = " + repeat("1 + return ", depth) + "1 }", Nesting::Unbounded},
+      {"assignments", "enum E { A = " + repeat("a = ", depth) + "1 }", Nesting::Unbounded},
+      {"attributes on expressions", "enum E { A = " + nested("#[a = ", "1", "] 1", depth) + " }", Nesting::Unbounded},
+      {"tuple patterns", "enum E { A = |" + nested("(", "x", ",)", depth) + "| 1 }", Nesting::Unbounded},
+      {"bindings in patterns", "enum E { A = |" + repeat("a @ &", depth) + "x| 1 }", Nesting::Unbounded},
+      {"match arms", "enum E { A = " + nested("match x { _ => ", "1", " }", depth) + " }", Nesting::Unbounded},
+      {"match scrutinees", "enum E { A = " + repeat("match ", depth) + "x" + repeat(" {}", depth) + " }",
        Nesting::Recursed},
-      {"enum discriminant", "enum E { A = " + nested("(", "1", ")", depth) + " }", Nesting::Recursed},
-      {"unary operators", "enum E { A = " + repeat("-", depth) + "1 }", Nesting::Recursed},
-      {"closures", "enum E { A = " + repeat("|x| ", depth) + "1 }", Nesting::Recursed},
-      {"assignments", "enum E { A = " + repeat("a = ", depth) + "1 }", Nesting::Recursed},
-      {"tuple patterns", "enum E { A = |" + nested("(", "x", ",)", depth) + "| 1 }", Nesting::Recursed},
-      {"match arms", "enum E { A = " + nested("match x { _ => ", "1", " }", depth) + " }", Nesting::Recursed},
-      {"else if chains", "enum E { A = " + repeat("if a {} else ", depth) + "{} }", Nesting::PassedOver},
-      {"binary operators", "enum E { A = 1" + repeat(" + 1", depth) + " }", Nesting::PassedOver},
+      {"if conditions", "enum E { A = " + repeat("if ", depth) + "a" + repeat(" {}", depth) + " }", Nesting::Recursed},
+      {"blocks", "enum E { A = " + nested("{ let x = ", "1", "; x }", depth) + " }", Nesting::Unbounded},
+      {"modules", "enum E { A = { " + nested("mod m { ", "", " }", depth) + " 1 } }", Nesting::Unbounded},
+      {"use trees", "enum E { A = { use " + nested("a::{", "b", "}", depth) + "; 1 } }", Nesting::Unbounded},
+      {"items in blocks", "enum E { A = " + nested("{ struct S { f: [u8; ", "1", "] } 1 }", depth) + " }",
+       Nesting::Unbounded},
+      {"else if chains", "enum E { A = " + repeat("if a {} else ", depth) + "{} }", Nesting::Unbounded},
+      {"binary operators", "enum E { A = 1" + repeat(" + 1", depth) + " }", Nesting::Unbounded},
       {"macro call arguments", "enum E { A = m!" + nested("(", "", ")", depth) + " }", Nesting::PassedOver},
-      {"variant field type", "enum E { A(" + nested("(", "u8", ")", depth) + ") }", Nesting::Recursed},
+      {"variant field type", "enum E { A(" + nested("(", "u8", ")", depth) + ") }", Nesting::Unbounded},
       {"attribute arguments", "#[a" + nested("(", "", ")", depth) + "] struct S;", Nesting::PassedOver},
-      {"attribute value", "#[a = " + nested("[", "1", "]", depth) + "] struct S;", Nesting::Recursed},
+      {"attribute value", "#[a = " + nested("[", "1", "]", depth) + "] struct S;", Nesting::Unbounded},
+      {"unsafe attributes", "#[" + nested("unsafe(", "a", ")", depth) + "] struct S;", Nesting::Rejected},
       {"visibility path", "pub(in " + nested("(", "a", ")", depth) + ") struct S;", Nesting::Rejected},
       {"tokens after the item", "struct S; " + nested("{", "", "}", depth), Nesting::Rejected},
       {"the whole input", nested("(", "struct S;", ")", depth), Nesting::Rejected},
   };
 }
 
-// At the limit, each place that recurses stops with a message of its own.
+// Runs `body` on a thread with a small stack. An optimised build needs
+// about 100 KiB for the deepest input; sanitizers and debug builds grow
+// every frame, to about 384 KiB. The compiler runs macros on a thread of
+// 8 MiB.
+void on_small_stack(const std::function<void()>& body) {
+  struct Job {
+    const std::function<void()>& body;
+    static void* run(void* self) {
+      static_cast<Job*>(self)->body();
+      return nullptr;
+    }
+  };
+  Job job{body};
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 1 << 20), 0);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attr, &Job::run, &job), 0);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  pthread_attr_destroy(&attr);
+}
+
+// Past the limit, each place that recurses stops with a message of its own,
+// and every other one reads on.
 TEST(Hostile, RecursionStopsAtTheDepthLimitWithItsOwnMessage) {
   for (const DeepCase& c : deep_cases(200)) {
     const std::string out = expand("FakeEncode", c.source);
     switch (c.nesting) {
       case Nesting::Recursed: EXPECT_EQ(out, "panic: " + too_deep("Unable to parse input")) << c.what; break;
+      case Nesting::Unbounded:
       case Nesting::PassedOver: EXPECT_FALSE(out.starts_with("panic: ")) << c.what << ": " << out; break;
       case Nesting::Rejected:
         EXPECT_TRUE(out.starts_with("panic: ") && out.find(kTooDeep) == std::string::npos) << c.what << ": " << out;
@@ -148,13 +191,20 @@ TEST(Hostile, RecursionStopsAtTheDepthLimitWithItsOwnMessage) {
 }
 
 // Nesting a hundred thousand deep, far past the limit and past what the
-// stack would take, answers exactly as nesting just past the limit does.
-TEST(Hostile, NestingAHundredThousandDeepAnswersAsAtTheLimit) {
+// stack would take if the parser recursed into it, succeeds or fails as
+// nesting just past the limit does, on a small stack.
+TEST(Hostile, NestingAHundredThousandDeepAnswersAsTwoHundredDeep) {
   const std::vector<DeepCase> at_limit = deep_cases(200);
   const std::vector<DeepCase> far = deep_cases(100'000);
-  for (std::size_t i = 0; i < far.size(); ++i) {
-    EXPECT_EQ(expand("FakeEncode", far[i].source), expand("FakeEncode", at_limit[i].source)) << far[i].what;
-  }
+  // The panic alone, without rendering outputs of a million tokens.
+  const auto panic_message = [](std::string_view source) {
+    return run_macro(*find_macro("FakeEncode"), tokens_of(source)).panic.value_or("");
+  };
+  on_small_stack([&] {
+    for (std::size_t i = 0; i < far.size(); ++i) {
+      EXPECT_EQ(panic_message(far[i].source), panic_message(at_limit[i].source)) << far[i].what;
+    }
+  });
 }
 
 // Nesting a program may really have parses, and parses in one pass: a
@@ -171,35 +221,28 @@ TEST(Hostile, NestingWithinTheLimitParses) {
   EXPECT_EQ(panic_of("FakeEncode", binding_chain), "");
 }
 
-// The depth limit is what keeps the stack small: the deepest input the
-// parser accepts, in every form, fits in a small thread stack.
+// The depth limit is what keeps the stack small: input that the parser
+// recurses into as deep as the limit lets it, and deep input in every form
+// that it reads at any depth, fit in a small thread stack through every
+// macro.
 TEST(Hostile, TheDeepestAcceptedInputFitsASmallStack) {
-  struct Job {
-    std::function<void()> body;
-    static void* run(void* self) {
-      static_cast<Job*>(self)->body();
-      return nullptr;
+  std::vector<TokenStream> at_limit;
+  for (const DeepCase& c : deep_cases(127)) {
+    if (c.nesting == Nesting::Recursed) at_limit.push_back(tokens_of(c.source));
+  }
+  std::vector<TokenStream> deep;
+  for (const DeepCase& c : deep_cases(10'000)) {
+    if (c.nesting == Nesting::Unbounded) deep.push_back(tokens_of(c.source));
+  }
+  on_small_stack([&] {
+    for (const MacroEntry& entry : macro_registry()) {
+      for (const TokenStream& input : at_limit) run_macro(entry, input);
+      for (const TokenStream& input : deep) {
+        const Expansion result = run_macro(entry, input);
+        EXPECT_TRUE(!result.panic || result.panic->find(kTooDeep) == std::string::npos) << entry.name;
+      }
     }
-  };
-  std::vector<std::string> sources;
-  for (const DeepCase& c : deep_cases(127)) sources.push_back(c.source);
-  std::vector<TokenStream> inputs;
-  for (const std::string& source : sources) inputs.push_back(tokens_of(source));
-  Job job{[&] {
-    for (const TokenStream& input : inputs) {
-      for (const MacroEntry& entry : macro_registry()) run_macro(entry, input);
-    }
-  }};
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  // An optimised build needs about 128 KiB here; sanitizers and debug builds
-  // grow every frame, to about 384 KiB. The compiler runs macros on a thread
-  // of 8 MiB.
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, 1 << 20), 0);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attr, &Job::run, &job), 0);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-  pthread_attr_destroy(&attr);
+  });
 }
 
 // Through the C entry the nesting arrives as a token buffer, which the
@@ -207,7 +250,8 @@ TEST(Hostile, TheDeepestAcceptedInputFitsASmallStack) {
 // can carry, are passed over as types.
 TEST(Hostile, DeepBuffersDecodeWithoutRecursion) {
   const std::string deep_type = encoded("struct S { f: " + nested("(", "u8", ")", 100'000) + " }");
-  EXPECT_EQ(through_entry(id_of("FakeEncode"), deep_type).bytes, too_deep("Unable to parse input"));
+  const WireOutcome deep = through_entry(id_of("FakeEncode"), deep_type);
+  EXPECT_EQ(deep.status, 0u) << deep.bytes;
 
   // struct S { f: ⟦⟦ … u8 … ⟧⟧ }
   std::string buffer = encoded("struct S") + std::string{static_cast<char>(wire::Tag::Open), 1} + encoded("f:");

@@ -500,7 +500,7 @@ TEST(ItemParser, ErrorsPointAtTheOffendingToken) {
   EXPECT_TRUE(std::get<ParseError>(Parsed("struct").result).span.is_call_site());
 }
 
-TEST(ItemParser, DeepNestingIsAnErrorNotAStackOverflow) {
+TEST(ItemParser, DeepNestingParsesWithoutAStackOverflow) {
   constexpr std::size_t kDepth = 100000;
   auto repeat = [](std::string_view piece, std::size_t n) {
     std::string out;
@@ -515,19 +515,37 @@ TEST(ItemParser, DeepNestingIsAnErrorNotAStackOverflow) {
       concat("struct S(", repeat("Vec<", kDepth), "u8", repeat(">", kDepth), ");"),
       concat("struct S(", repeat("fn() -> ", kDepth), "u8);"),
       concat("struct S(", repeat("<", kDepth), "T", repeat(">::X", kDepth), ");"),
-      concat("struct S<T: ", repeat("(", kDepth), "Clone", repeat(")", kDepth), ">;"),
       concat("struct S<T: ", repeat("for<'a> Fn(", kDepth), repeat(")", kDepth), ">;"),
       concat("struct S<T: ", repeat("Tr<A: ", kDepth), "Clone", repeat(">", kDepth), ">;"),
       concat("struct S(", repeat("dyn Fn(", kDepth), repeat(")", kDepth), ");"),
       concat("enum E { A = ", repeat("(", kDepth), "1", repeat(")", kDepth), " }"),
       concat("enum E { A = ", repeat("{", kDepth), "1", repeat("}", kDepth), " }"),
+      concat("enum E { A = m!", repeat("(", kDepth), repeat(")", kDepth), " }"),
+      concat("#[a", repeat("(", kDepth), repeat(")", kDepth), "] struct S;"),
   };
-  for (const std::string& source : cases) {
-    EXPECT_EQ(error_of(source), "nesting too deep: more than 128 levels") << source.substr(0, 40);
-  }
-  // Groups that the parser skips whole may nest as deep as the input does.
-  EXPECT_TRUE(Parsed(concat("enum E { A = m!", repeat("(", kDepth), repeat(")", kDepth), " }")).ok());
-  EXPECT_TRUE(Parsed(concat("#[a", repeat("(", kDepth), repeat(")", kDepth), "] struct S;")).ok());
+  for (const std::string& source : cases) EXPECT_TRUE(Parsed(source).ok()) << source.substr(0, 40);
+  // What the parser recurses into stops at its depth limit.
+  EXPECT_EQ(error_of(concat("struct S<T: ", repeat("(", kDepth), "Clone", repeat(")", kDepth), ">;")),
+            "nesting too deep: more than 128 levels");
+}
+
+// Contents read after the item are checked as those read at once are, with
+// the same messages, and a field's type keeps all its tokens however deep.
+TEST(ItemParser, DeepContentsAreCheckedAndKeptWhole) {
+  auto deep_type = [](std::string inner) {
+    for (int i = 0; i < 100; ++i) inner = concat("Option<(", inner, ",)>");
+    return inner;
+  };
+  const std::string parens(100, '('), closing(100, ')');
+  const std::string type = deep_type("u8");
+  const Parsed p(concat("enum E { A(", type, ") = ", parens, "1", closing, ", B }"));
+  ASSERT_TRUE(p.ok()) << p.error();
+  const FieldDecl& field = p.item().data.variants.at(0).fields.fields.at(0);
+  EXPECT_EQ(to_string(field.ty.tokens), to_string(tokens_of(type)));
+  EXPECT_TRUE(field.ty.is_path());
+  EXPECT_EQ(p.item().data.variants.at(1).name.text, "B");
+  EXPECT_EQ(error_of(concat("enum E { A = ", parens, "1 2", closing, " }")), "expected `,`");
+  EXPECT_EQ(error_of(concat("struct S(", deep_type("u8 u8"), ");")), "expected `,`");
 }
 
 TEST(ItemParser, NestedGenericArgumentsParseInLinearTime) {

@@ -1,8 +1,9 @@
 //! Inputs far larger or deeper than real code, through the real compiler:
 //! each ends in the compiler's ordinary success or error, never in an
 //! internal compiler error. The large sources are written at test time;
-//! the deep ones, which must fail with the macro's own message, are kept in
-//! `tests/compile_fail/hostile`.
+//! the deep ones are kept in `tests/pass/hostile`, and in
+//! `tests/compile_fail/hostile` those that must fail with the macro's own
+//! message.
 
 use std::fmt::Write;
 use std::fs;
@@ -15,7 +16,8 @@ const VARIANTS: usize = 20_000;
 /// Fields in the large struct.
 const FIELDS: usize = 2_000;
 
-/// Type nesting the macros accept, below their depth limit.
+/// Type nesting in fields that every macro and serde derive code for, and
+/// rustc's trait solver checks within its recursion limit.
 const ACCEPTED_DEPTH: usize = 100;
 
 fn write_case(dir: &Path, name: &str, source: &str) -> PathBuf {
@@ -143,5 +145,6 @@ fn hostile_inputs_compile_or_fail_cleanly() {
     ] {
         cases.pass(write_case(&dir, name, &source));
     }
+    cases.pass("tests/pass/hostile/*.rs");
     cases.compile_fail("tests/compile_fail/hostile/*.rs");
 }
