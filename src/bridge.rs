@@ -31,9 +31,6 @@ const FORM_SOURCE: u8 = 3;
 
 const CALL_SITE: u32 = u32::MAX;
 
-/// The characters `Punct::new` accepts; anything else from the engine is a bug on its side.
-const PUNCT_CHARS: &str = "=<>!~+-*/%^&|@.,;:#$?'";
-
 /// Runs macro `macro_id` of the engine on `input`.
 ///
 /// A panic message from the engine becomes this macro's panic, word for word,
@@ -160,6 +157,10 @@ enum Record<'a> {
 }
 
 /// Reads output records, checking each against the format as it goes.
+///
+/// Proc macros are built without optimisation, where every call of a small
+/// helper costs and decoding is a good part of an expansion, so a record is
+/// read by plain indexing after one check of the bytes its next field needs.
 struct Reader<'a> {
     data: &'a [u8],
     pos: usize,
@@ -167,35 +168,58 @@ struct Reader<'a> {
 
 impl<'a> Reader<'a> {
     fn next_record(&mut self) -> Result<Option<Record<'a>>, String> {
-        if self.pos == self.data.len() {
+        let data = self.data;
+        let at = self.pos;
+        if at == data.len() {
             return Ok(None);
         }
-        let record = match self.u8()? {
+        // How many bytes there are after the tag.
+        let after = data.len() - at - 1;
+        let field = at + 1;
+        let record = match data[at] {
             TAG_IDENT => {
-                let raw = match self.u8()? {
+                if after < 1 {
+                    return Err(truncated());
+                }
+                let raw = match data[field] {
                     0 => false,
                     FLAG_RAW => true,
                     flags => return Err(format!("unknown identifier flags {flags:#04x}")),
                 };
+                self.pos = field + 1;
                 Record::Leaf(Leaf::Ident {
                     text: self.text()?,
                     raw,
                 })
             }
             TAG_PUNCT => {
-                let ch = char::from(self.u8()?);
-                if !PUNCT_CHARS.contains(ch) {
-                    return Err(format!("{ch:?} is not a punctuation character"));
+                if after < 2 {
+                    return Err(truncated());
                 }
-                let spacing = match self.u8()? {
+                let ch = data[field];
+                if !is_punct_char(ch) {
+                    return Err(format!(
+                        "{:?} is not a punctuation character",
+                        char::from(ch)
+                    ));
+                }
+                let spacing = match data[field + 1] {
                     0 => Spacing::Alone,
                     1 => Spacing::Joint,
                     spacing => return Err(format!("unknown spacing {spacing}")),
                 };
-                Record::Leaf(Leaf::Punct { ch, spacing })
+                self.pos = field + 2;
+                Record::Leaf(Leaf::Punct {
+                    ch: char::from(ch),
+                    spacing,
+                })
             }
             TAG_LITERAL => {
-                let form = self.u8()?;
+                if after < 1 {
+                    return Err(truncated());
+                }
+                let form = data[field];
+                self.pos = field + 1;
                 let text = self.text()?;
                 Record::Leaf(match form {
                     FORM_STRING => Leaf::Str(text),
@@ -208,48 +232,99 @@ impl<'a> Reader<'a> {
                 })
             }
             TAG_OPEN => {
-                let delimiter = match self.u8()? {
+                if after < 1 {
+                    return Err(truncated());
+                }
+                let delimiter = match data[field] {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
                     2 => Delimiter::Bracket,
                     3 => Delimiter::None,
                     delimiter => return Err(format!("unknown delimiter {delimiter}")),
                 };
-                let span_of = match self.u32()? {
+                if after < 5 {
+                    return Err(truncated());
+                }
+                self.pos = field + 5;
+                let span_of = match le_u32(data, field + 1) {
                     CALL_SITE => None,
                     handle => Some(handle as usize),
                 };
                 Record::Open { delimiter, span_of }
             }
-            TAG_CLOSE => Record::Close,
-            TAG_COPIED => Record::Copied(self.u32()? as usize),
+            TAG_CLOSE => {
+                self.pos = field;
+                Record::Close
+            }
+            TAG_COPIED => {
+                if after < 4 {
+                    return Err(truncated());
+                }
+                self.pos = field + 4;
+                Record::Copied(le_u32(data, field) as usize)
+            }
             tag => return Err(format!("unknown record tag {tag}")),
         };
         Ok(Some(record))
     }
 
-    fn take(&mut self, count: usize) -> Result<&'a [u8], String> {
-        let rest = &self.data[self.pos..];
-        if rest.len() < count {
-            return Err("truncated record".to_owned());
-        }
-        self.pos += count;
-        Ok(&rest[..count])
-    }
-
-    fn u8(&mut self) -> Result<u8, String> {
-        Ok(self.take(1)?[0])
-    }
-
-    fn u32(&mut self) -> Result<u32, String> {
-        let bytes = self.take(4)?;
-        Ok(u32::from_le_bytes([bytes[0], bytes[1], bytes[2], bytes[3]]))
-    }
-
+    /// A text at the reader's position: its length, then its bytes.
     fn text(&mut self) -> Result<&'a str, String> {
-        let length = self.u32()? as usize;
-        str::from_utf8(self.take(length)?).map_err(|_| "text is not UTF-8".to_owned())
+        let data = self.data;
+        let at = self.pos;
+        if data.len() - at < 4 {
+            return Err(truncated());
+        }
+        let start = at + 4;
+        let length = le_u32(data, at) as usize;
+        if data.len() - start < length {
+            return Err(truncated());
+        }
+        self.pos = start + length;
+        str::from_utf8(&data[start..start + length]).map_err(|_| "text is not UTF-8".to_owned())
     }
+}
+
+fn truncated() -> String {
+    "truncated record".to_owned()
+}
+
+/// The little-endian `u32` at `data[at..at + 4]`, which the caller has checked
+/// is there.
+fn le_u32(data: &[u8], at: usize) -> u32 {
+    data[at] as u32
+        | (data[at + 1] as u32) << 8
+        | (data[at + 2] as u32) << 16
+        | (data[at + 3] as u32) << 24
+}
+
+/// The characters `Punct::new` accepts; anything else from the engine is a
+/// bug on its side.
+fn is_punct_char(ch: u8) -> bool {
+    matches!(
+        ch,
+        b'=' | b'<'
+            | b'>'
+            | b'!'
+            | b'~'
+            | b'+'
+            | b'-'
+            | b'*'
+            | b'/'
+            | b'%'
+            | b'^'
+            | b'&'
+            | b'|'
+            | b'@'
+            | b'.'
+            | b','
+            | b';'
+            | b':'
+            | b'#'
+            | b'$'
+            | b'?'
+            | b'\''
+    )
 }
 
 fn decimal(text: &str) -> Result<usize, String> {
