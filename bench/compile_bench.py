@@ -71,9 +71,9 @@ def take_snapshot(source: Path = REPO, snapshot: Path = SNAPSHOT) -> Path:
     return snapshot
 
 
-def take_baseline_snapshot(revision: str) -> Path:
+def take_baseline_snapshot(revision: str, name: str = "baseline") -> Path:
     """The library as it was at a git revision, snapshotted like the working tree."""
-    tree = OUT / "baseline-tree"
+    tree = OUT / f"{name}-tree"
     if tree.exists():
         shutil.rmtree(tree)
     tree.mkdir(parents=True)
@@ -82,7 +82,7 @@ def take_baseline_snapshot(revision: str) -> Path:
         cwd=REPO, check=True, capture_output=True,
     ).stdout
     subprocess.run(["tar", "-x", "-C", str(tree)], input=archive, check=True)
-    return take_snapshot(tree, OUT / "baseline-snapshot")
+    return take_snapshot(tree, OUT / f"{name}-snapshot")
 
 
 # Each check starts from nothing: with incremental compilation a re-check
@@ -248,7 +248,7 @@ def compile_bench(args) -> None:
 
 
 def build_bench(args) -> None:
-    talvex = take_snapshot()
+    talvex = take_baseline_snapshot(args.tree, "tree") if args.tree else take_snapshot()
     stack = OUT / "crates" / "bench_syn_stack"
     (stack / "src").mkdir(parents=True, exist_ok=True)
     crates.write_if_changed(
@@ -339,8 +339,9 @@ def build_bench(args) -> None:
                         "cpu_median": statistics.median(t["cpu"]),
                     }
                 )
-    (OUT / "build.json").write_text(json.dumps(report, indent=1))
-    log(f"wrote {OUT / 'build.json'}")
+    report["tree"] = args.tree
+    (OUT / args.out).write_text(json.dumps(report, indent=1))
+    log(f"wrote {OUT / args.out}")
 
 
 def app_bench(args) -> None:
@@ -408,6 +409,8 @@ def main() -> None:
     b.add_argument("--reps", type=int, default=3)
     b.add_argument("--jobs", type=int, nargs="*", default=[0, 2], help="0: cargo's default")
     b.add_argument("--baseline", help="a git revision of the library to build beside the working tree")
+    b.add_argument("--tree", help="a git revision of the library to build in place of the working tree")
+    b.add_argument("--out", default="build.json", help="the results' file under build/bench/")
     a = sub.add_parser("app")
     a.add_argument("--reps", type=int, default=3)
     a.add_argument("--jobs", type=int, nargs="*", default=[2, 4])
