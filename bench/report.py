@@ -255,23 +255,28 @@ def build_section(data):
     return lines
 
 
+def find_unit(units, name, target=""):
+    """The unit `name` of a --timings report (its `target` as cargo names it:
+    "", "build-script", "build-script (run)"); None if it is not there."""
+    return next((u for u in units if u["name"] == name and u["target"] == target), None)
+
+
 def unit_end(units, name, target=""):
-    """When the unit `name` (its `target` as cargo's --timings names it: "",
-    "build-script", "build-script (run)") ended; None if it is not there."""
-    for u in units:
-        if u["name"] == name and u["target"] == target:
-            return u["start"] + u["duration"]
-    return None
+    """When the unit ended; None if it is not there."""
+    u = find_unit(units, name, target)
+    return u["start"] + u["duration"] if u else None
 
 
 def engine_run(units):
     """The run of the build script that compiles the engine: its own package's
     now, the macro crate's before."""
-    for name in ("talvex_engine", "talvex_proc_macros"):
-        for u in units:
-            if u["name"] == name and u["target"] == "build-script (run)":
-                return u
-    return None
+    return find_unit(units, "talvex_engine", "build-script (run)") or find_unit(
+        units, "talvex_proc_macros", "build-script (run)"
+    )
+
+
+def seconds_or_dash(value):
+    return f"{value:.2f}" if value is not None else "–"
 
 
 def build_phases(data):
@@ -290,10 +295,7 @@ def build_phases(data):
         units = t["units"]
         run = engine_run(units)
         script = run["name"] if run else "talvex_proc_macros"
-
-        def at(value):
-            return f"{value:.2f}" if value is not None else "–"
-
+        at = seconds_or_dash
         lines.append(
             f"| {'this tree' if t['what'] == 'talvex' else 'before'} | {t['profile']} | {t['jobs']} "
             f"| {at(unit_end(units, 'cc'))} | {at(unit_end(units, script, 'build-script'))} "
