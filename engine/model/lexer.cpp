@@ -217,8 +217,8 @@ class Lexer {
     const bool inner_doc = peek(2) == '!';
     skip_line();
     if (!outer_doc && !inner_doc) return false;
-    std::string_view text = src_.substr(start + 3, pos_ - start - 3);
-    if (text.ends_with('\r')) text.remove_suffix(1);
+    const std::string_view text = src_.substr(start + 3, pos_ - start - 3);
+    refuse_bare_cr(start + 3, text, "bare CR not allowed in doc-comment");
     doc_attribute(start, inner_doc, text);
     return true;
   }
@@ -242,25 +242,29 @@ class Lexer {
       }
     }
     if (!outer_doc && !inner_doc) return false;
-    doc_attribute(start, inner_doc, src_.substr(start + 3, pos_ - start - 5));
+    const std::string_view text = src_.substr(start + 3, pos_ - start - 5);
+    refuse_bare_cr(start + 3, text, "bare CR not allowed in block doc-comment");
+    doc_attribute(start, inner_doc, text);
     return true;
   }
 
+  // A CR that no LF follows, which rustc refuses inside literals and doc
+  // comments (the source has no CR LF left by now).
+  void refuse_bare_cr(std::size_t offset, std::string_view text, std::string_view message) {
+    if (const std::size_t cr = text.find('\r'); cr != std::string_view::npos)
+      error_at(offset + cr, std::string(message));
+  }
+
   // A doc comment becomes the attribute rustc makes of it, its text escaped
-  // the way rustc escapes it. rustc reads sources with their line ends
-  // made `\n`, so a `\r` before a `\n` is not part of the text.
+  // the way rustc escapes it.
   void doc_attribute(std::size_t offset, bool inner, std::string_view text) {
-    std::string normalized;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') normalized += text[i];
-    }
     TokenStream& t = out_.tokens;
     t.push_punct('#', Spacing::Alone, span_at(offset));
     if (inner) t.push_punct('!', Spacing::Alone, span_at(offset));
     const std::size_t group = t.open_group(Delimiter::Bracket, span_at(offset));
     t.push_ident("doc", span_at(offset));
     t.push_punct('=', Spacing::Alone, span_at(offset));
-    t.push_literal("\"" + escape_debug(normalized) + "\"", LiteralForm::Written, span_at(offset));
+    t.push_literal("\"" + escape_debug(text) + "\"", LiteralForm::Written, span_at(offset));
     t.close_group(group);
   }
 
@@ -389,8 +393,9 @@ class Lexer {
     if (peek() == '\'') error_at(start, "empty character literal");
     while (true) {
       if (at_end() || peek() == '\n') error_at(start, "unterminated character literal");
+      if (peek() == '\r') error_at(pos_, "character constant must be escaped: `\\r`");
       if (peek() == '\\') {
-        advance(2);
+        escape();
         continue;
       }
       if (peek() == '\'') break;
@@ -400,12 +405,20 @@ class Lexer {
     finish_literal(start);
   }
 
+  // Steps over a backslash and the character it escapes. Escapes are not
+  // checked, but for the one rustc refuses of a CR.
+  void escape() {
+    if (peek(1) == '\r') error_at(pos_ + 1, "unknown character escape: `\\r`");
+    advance(2);
+  }
+
   void string_literal(std::size_t start, std::size_t prefix) {
     advance(prefix + 1);
     while (true) {
       if (at_end()) error_at(start, "unterminated double quote string");
+      if (peek() == '\r') error_at(pos_, "bare CR not allowed in string, use `\\r` instead");
       if (peek() == '\\') {
-        advance(2);
+        escape();
         continue;
       }
       if (peek() == '"') break;
@@ -428,6 +441,7 @@ class Lexer {
     closing.append(hashes, '#');
     const std::size_t end = src_.find(closing, pos_);
     if (end == std::string_view::npos) error_at(start, "unterminated raw string");
+    refuse_bare_cr(pos_, src_.substr(pos_, end - pos_), "bare CR not allowed in raw string");
     advance(end + closing.size() - pos_);
     finish_literal(start);
   }
@@ -515,9 +529,26 @@ class Lexer {
   std::uint32_t col_line_ = 1;
 };
 
+// rustc reads a source file with every CR LF made LF before it lexes it, so
+// a literal or doc comment over several lines of a checkout with Windows line
+// ends holds LF only. A CR alone stays, for the lexer to refuse where rustc
+// does. Line and column numbers are unchanged: only line ends lose a byte.
+std::string without_cr_lf(std::string_view source) {
+  std::string text;
+  text.reserve(source.size());
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (source[i] != '\r' || i + 1 == source.size() || source[i + 1] != '\n') text += source[i];
+  }
+  return text;
+}
+
 }  // namespace
 
-LexedSource lex(std::string_view source, SpacingRule spacing) { return Lexer(source, spacing).run(); }
+LexedSource lex(std::string_view source, SpacingRule spacing) {
+  if (source.find("\r\n") == std::string_view::npos) return Lexer(source, spacing).run();
+  const std::string text = without_cr_lf(source);
+  return Lexer(text, spacing).run();
+}
 
 TokenStream lex_template(std::string_view source) {
   LexedSource lexed = Lexer(source, SpacingRule::Operators, Lexer::Output::Template).run();

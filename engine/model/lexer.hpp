@@ -36,6 +36,8 @@ enum class SpacingRule : std::uint8_t {
   Operators,  // Joint only inside Rust's multi-character operators (templates)
 };
 
+// Reads `source` as rustc reads a source file: every CR LF as LF, a CR
+// alone refused where rustc refuses it (in literals and doc comments).
 LexedSource lex(std::string_view source, SpacingRule spacing = SpacingRule::Adjacency);
 
 // Lexes a template: every token gets the call-site span and operator

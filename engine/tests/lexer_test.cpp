@@ -48,6 +48,25 @@ void expect_tokens(const std::vector<Case>& cases) {
   for (const Case& c : cases) EXPECT_EQ(lexed(c.source), c.tokens) << c.source;
 }
 
+struct ErrorCase {
+  std::string_view source;
+  std::string_view message;
+  std::uint32_t line;
+  std::uint32_t column;
+};
+
+void expect_errors(const std::vector<ErrorCase>& cases) {
+  for (const ErrorCase& c : cases) {
+    const LexedSource result = lex(c.source);
+    ASSERT_TRUE(result.error) << c.source;
+    EXPECT_EQ(result.error->message, c.message) << c.source;
+    EXPECT_EQ(result.error->at.line, c.line) << c.source;
+    EXPECT_EQ(result.error->at.column, c.column) << c.source;
+    // A failed lex hands back no half-built groups.
+    EXPECT_TRUE(result.tokens.empty()) << c.source;
+  }
+}
+
 TEST(Lexer, RawIdentifiers) {
   expect_tokens({
       {"r#match r#type r#Foo r#\xC3\xA9", "r#match r#type r#Foo r#\xC3\xA9"},
@@ -118,6 +137,33 @@ TEST(Lexer, EveryStringForm) {
       {R"("with suffix"sfx)", R"(L("with suffix"sfx))"},
       {R"("a"+"b")", R"(L("a") + L("b"))"},
   });
+}
+
+// A checkout with Windows line ends: rustc reads every CR LF as LF, inside
+// literals and comments too, and refuses a CR alone where it would reach a
+// literal's value or a doc comment's text.
+TEST(Lexer, CrLfReadsAsLf) {
+  expect_tokens({
+      {"\"a\r\nb\"\r\nr#\"c\r\nd\"#\r\n", "L(\"a\nb\") L(r#\"c\nd\"#)"},
+      {"b\"a\r\n\" br\"a\r\n\" c\"a\r\n\" cr\"a\r\n\"", "L(b\"a\n\") L(br\"a\n\") L(c\"a\n\") L(cr\"a\n\")"},
+      {"\"a\\\r\n  b\"", "L(\"a\\\n  b\")"},
+      // Between tokens and in plain comments a CR alone is whitespace.
+      {"a\rb // c\rd\r\n/* e\rf */ g", "a b g"},
+  });
+  const std::vector<ErrorCase> bare_cr = {
+      {"\"a\rb\"", "bare CR not allowed in string, use `\\r` instead", 1, 3},
+      {"x\r\n b\"\r\r\n\"", "bare CR not allowed in string, use `\\r` instead", 2, 4},
+      {"c\"\r\"", "bare CR not allowed in string, use `\\r` instead", 1, 3},
+      {"\"a\\\rb\"", "unknown character escape: `\\r`", 1, 4},
+      {"r#\"a\rb\"#", "bare CR not allowed in raw string", 1, 5},
+      {"br\"\r\"", "bare CR not allowed in raw string", 1, 4},
+      {"'\r'", "character constant must be escaped: `\\r`", 1, 2},
+      {"b'\r'", "character constant must be escaped: `\\r`", 1, 3},
+      {"/// a\rb\r\n", "bare CR not allowed in doc-comment", 1, 6},
+      {"//! \r", "bare CR not allowed in doc-comment", 1, 5},
+      {"/** a\r\n\rb */", "bare CR not allowed in block doc-comment", 2, 1},
+  };
+  expect_errors(bare_cr);
 }
 
 TEST(Lexer, NumericLiterals) {
@@ -198,13 +244,6 @@ TEST(Lexer, GroupsNestAndCloseInOrder) {
   EXPECT_EQ(next_index(s, 3), 8u);
 }
 
-struct ErrorCase {
-  std::string_view source;
-  std::string_view message;
-  std::uint32_t line;
-  std::uint32_t column;
-};
-
 TEST(Lexer, ErrorsCarryTheirLocation) {
   const std::vector<ErrorCase> cases = {
       {"\"abc", "unterminated double quote string", 1, 1},
@@ -238,15 +277,7 @@ TEST(Lexer, ErrorsCarryTheirLocation) {
       {"(\nx\n", "unclosed delimiter", 1, 1},
       {"r#_", "`_` cannot be a raw identifier", 1, 1},
   };
-  for (const ErrorCase& c : cases) {
-    const LexedSource result = lex(c.source);
-    ASSERT_TRUE(result.error) << c.source;
-    EXPECT_EQ(result.error->message, c.message) << c.source;
-    EXPECT_EQ(result.error->at.line, c.line) << c.source;
-    EXPECT_EQ(result.error->at.column, c.column) << c.source;
-    // A failed lex hands back no half-built groups.
-    EXPECT_TRUE(result.tokens.empty()) << c.source;
-  }
+  expect_errors(cases);
 }
 
 TEST(Lexer, TokenLocationsAreWhereTheTokensStart) {

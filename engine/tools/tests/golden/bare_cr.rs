@@ -1,0 +1,3 @@
+// A CR alone, not followed by LF, in a string: refused, as the compiler
+// refuses it.
+const TEXT: &str = "onetwo";
