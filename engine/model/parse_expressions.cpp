@@ -24,7 +24,7 @@ Parser::BinaryOperator Parser::binary_operator(const Cursor& c) {
     int precedence;
   };
   // Longest first, so that `<<=` is not read as `<`.
-  static constexpr Entry kOperators[] = {
+  static constexpr Entry kBinaryOperators[] = {
       {"<<=", kAssign}, {">>=", kAssign}, {"...", kRange},  {"..=", kRange},  {"..", kRange},   {"&&", kAnd},
       {"||", kOr},      {"==", kCompare}, {"!=", kCompare}, {"<=", kCompare}, {">=", kCompare}, {"<<", kShift},
       {">>", kShift},   {"+=", kAssign},  {"-=", kAssign},  {"*=", kAssign},  {"/=", kAssign},  {"%=", kAssign},
@@ -33,7 +33,7 @@ Parser::BinaryOperator Parser::binary_operator(const Cursor& c) {
       {"&", kBitAnd},   {"|", kBitOr},
   };
   const char first = c.text()[0];
-  for (const Entry& e : kOperators) {
+  for (const Entry& e : kBinaryOperators) {
     if (e.op[0] == first && c.op(e.op)) return {e.op.size(), e.precedence, e.precedence == kAssign};
   }
   return {};

@@ -17,6 +17,8 @@
 #include "printer.hpp"
 
 #ifdef _WIN32
+#include <share.h>
+
 #include <filesystem>
 #endif
 
@@ -126,11 +128,12 @@ using File = std::unique_ptr<std::FILE, CloseFile>;
 // Linux) from the end of a file, and need no <filesystem>, which macOS has
 // only from 10.15. On Windows the arguments are UTF-8 (see
 // talvex_expand_main.h), which a narrow file name would read in the system's
-// code page.
+// code page. _wfsopen, not _wfopen, which MSVC deprecates, nor _wfopen_s,
+// which would keep other programs from opening the file meanwhile.
 File open_for_reading(const std::string& file) {
 #ifdef _WIN32
   const std::filesystem::path path(std::u8string(file.begin(), file.end()));
-  return File(_wfopen(path.c_str(), L"rb"));
+  return File(_wfsopen(path.c_str(), L"rb", _SH_DENYNO));
 #else
   return File(std::fopen(file.c_str(), "rb"));
 #endif
