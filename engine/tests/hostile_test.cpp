@@ -3,7 +3,11 @@
 // clear failure message or a correct output, never in a crash, a stack
 // overflow or a hang. Inputs are sized so that a path quadratic in their size
 // would not finish; none of these tests measures time.
+#ifdef _WIN32
+#include <thread>
+#else
 #include <pthread.h>
+#endif
 
 #include <cstring>
 #include <functional>
@@ -156,6 +160,11 @@ std::vector<DeepCase> deep_cases(std::size_t depth) {
 // about 100 KiB for the deepest input; sanitizers and debug builds grow
 // every frame, to about 384 KiB. The compiler runs macros on a thread of
 // 8 MiB.
+#ifdef _WIN32
+// A new thread there gets the program's stack reserve, 1 MiB unless the
+// program is linked for more.
+void on_small_stack(const std::function<void()>& body) { std::thread(body).join(); }
+#else
 void on_small_stack(const std::function<void()>& body) {
   struct Job {
     const std::function<void()>& body;
@@ -173,6 +182,7 @@ void on_small_stack(const std::function<void()>& body) {
   ASSERT_EQ(pthread_join(thread, nullptr), 0);
   pthread_attr_destroy(&attr);
 }
+#endif
 
 // Past the limit, each place that recurses stops with a message of its own,
 // and every other one reads on.
@@ -372,7 +382,8 @@ TEST(Hostile, TruncatedBuffersAreMessages) {
 }
 
 TEST(Hostile, MalformedRecordsAreNamed) {
-  auto u32 = [](std::uint32_t v) {
+  // The low four bytes of a length, little-endian.
+  auto u32 = [](std::size_t v) {
     std::string out;
     for (int k = 0; k < 4; ++k) out += static_cast<char>(v >> (8 * k));
     return out;

@@ -1,8 +1,10 @@
 // The command line: options, exit statuses and what goes to which stream.
 #include "tools/cli.hpp"
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
 #include "model/errors.hpp"
@@ -162,10 +164,13 @@ TEST(Cli, RejectsBadArguments) {
     EXPECT_EQ(result.err,
               concat("talvex-expand: error: ", c.message, "\nTry `talvex-expand --help` for more information.\n"));
   }
-  // After `--`, a name that starts with a dash is a file.
+  // After `--`, a name that starts with a dash is a file. The reason is the
+  // C++ library's own text ("No such file or directory" in libstdc++ and
+  // libc++, "no such file or directory" in MSVC's).
   const ToolRun dashed = run_tool({"--", "-missing.rs"});
   EXPECT_EQ(dashed.status, kUnusable);
-  EXPECT_EQ(dashed.err, "talvex-expand: error: cannot read `-missing.rs`: No such file or directory\n");
+  EXPECT_EQ(dashed.err,
+            concat("talvex-expand: error: cannot read `-missing.rs`: ", std::generic_category().message(ENOENT), "\n"));
 }
 
 TEST(Cli, IgnoresAByteOrderMark) {
