@@ -12,13 +12,19 @@
 
 extern "C" int talvex_expand_main(int argc, const char* const* argv) {
   using namespace talvex::tools;
+  int status = kUnusable;
   try {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    return run(args, Console{std::cin, std::cout, std::cerr}, format_with_rustfmt);
+    status = run(args, Console{std::cin, std::cout, std::cerr}, format_with_rustfmt);
   } catch (const std::bad_alloc&) {
     std::cerr << kToolName << ": error: out of memory\n";
   } catch (const std::exception& e) {
     std::cerr << kToolName << ": error: " << e.what() << '\n';
   }
-  return kUnusable;
+  // The caller may end the process without the C runtime's exit: Rust's
+  // process::exit calls ExitProcess on Windows, which, with the runtime
+  // linked statically, leaves what is still buffered unwritten.
+  std::cout.flush();
+  std::cerr.flush();
+  return status;
 }
