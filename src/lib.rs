@@ -2,18 +2,21 @@
 //! enums, configuration structs and encoding. An engine written in C++20,
 //! built with this crate, does the expansion.
 //!
-//! | macro | kind | generates | helper attribute | the crate that uses it also needs |
+//! | macro | kind | generates | helper | also needs |
 //! | --- | --- | --- | --- | --- |
-//! | [`EnumDisplay`] | derive | `to_str()`, the variant's name as written, and [`Display`] writing it | — | — |
-//! | [`EnumFromStr`] | derive | [`FromStr`] from a variant's name, ASCII case ignored | — | — |
-//! | [`EnumAll`] | derive | the constant `ALL`, every variant in declaration order | — | — |
-//! | [`CustomValueEnum`] | derive | clap's [`ValueEnum`], the values named by `to_str()` | [`value_enum`](CustomValueEnum#helper-attribute) | `clap` 4, and [`EnumDisplay`] on the enum |
-//! | [`ConfigDisplay`] | derive | [`Display`] of a struct, one indented line per field | [`cfg_display`](ConfigDisplay#helper-attribute) | — |
-//! | [`FakeEncode`] | derive | bincode's [`Encode`], encoding nothing | — | `bincode` 2 |
-//! | [`FakeDecode`] | derive | bincode's [`Decode`] and [`BorrowDecode`], decoding `Self::default()` | — | `bincode` 2 |
-//! | [`PartialClone`] | derive | the trait [`talvex_common::frontend::PartialClone`]: a copy field by field, chosen fields left at their `Default` | [`partial_clone`](PartialClone#helper-attribute) | `talvex_common`, which holds the trait and the derive |
-//! | [`MatchEachVariantMacro`] | derive | a `match_each_variant!` macro: one arm expression for every variant | — | — |
-//! | [`deserialize_default_on_error`] | attribute | the struct rewritten so that a field that fails to deserialize takes its value from the struct's `Default`, the error logged | — | `serde` with `derive`, and `log` |
+//! | [`EnumDisplay`] | derive | `to_str()` and [`Display`]: the variant's name as written | | |
+//! | [`EnumFromStr`] | derive | [`FromStr`] from a variant's name, in any ASCII case | | |
+//! | [`EnumAll`] | derive | `ALL`: every variant, in declaration order | | |
+//! | [`CustomValueEnum`] | derive | clap's [`ValueEnum`], values named by `to_str()` | [`value_enum`](CustomValueEnum#helper-attribute) | `clap` 4; [`EnumDisplay`] |
+//! | [`ConfigDisplay`] | derive | [`Display`] of a struct, one indented line per field | [`cfg_display`](ConfigDisplay#helper-attribute) | |
+//! | [`FakeEncode`] | derive | bincode's [`Encode`], writing nothing | | `bincode` 2 |
+//! | [`FakeDecode`] | derive | bincode's [`Decode`] and [`BorrowDecode`], giving `Self::default()` | | `bincode` 2 |
+//! | [`PartialClone`] | derive | [`PartialClone`][trait]: a copy field by field, some left at `Default` | [`partial_clone`](PartialClone#helper-attribute) | [`talvex_common`] |
+//! | [`MatchEachVariantMacro`] | derive | `match_each_variant!`: one arm for every variant | | |
+//! | [`deserialize_default_on_error`] | attribute | the struct, a field that fails to deserialize taken from `Default`, the error logged | | `serde` (`derive`), `log` |
+//!
+//! *Also needs*: what the crate that uses the macro must depend on besides
+//! this one.
 //!
 //! Each macro's page says what it generates, what it accepts, and the
 //! options of its helper attribute.
@@ -134,7 +137,7 @@
 //! [`Encode`]: https://docs.rs/bincode/2/bincode/enc/trait.Encode.html
 //! [`Decode`]: https://docs.rs/bincode/2/bincode/de/trait.Decode.html
 //! [`BorrowDecode`]: https://docs.rs/bincode/2/bincode/de/trait.BorrowDecode.html
-//! [`talvex_common::frontend::PartialClone`]: https://docs.rs/talvex_common/0.1/talvex_common/frontend/trait.PartialClone.html
+//! [trait]: https://docs.rs/talvex_common/0.1/talvex_common/frontend/trait.PartialClone.html
 //! [`talvex_common`]: https://docs.rs/talvex_common/0.1/talvex_common/
 //! [`cc`]: https://docs.rs/cc/1/cc/
 #![doc = concat!("[requirements]: ", env!("CARGO_PKG_REPOSITORY"), "#requirements")]
