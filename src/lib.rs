@@ -1,9 +1,148 @@
-//! Derive and attribute macros for enums, configuration types and encoding.
+//! Ten procedural macros for Rust, nine derives and one attribute, for
+//! enums, configuration structs and encoding. An engine written in C++20,
+//! built with this crate, does the expansion.
 //!
-//! The expansion of every macro is done by a C++ engine that this crate
-//! builds and links; each entry point below hands its tokens to the engine
-//! and returns what the engine produced. A macro reports misuse by failing
-//! to expand with a message that says what was wrong.
+//! | macro | kind | generates | helper | also needs |
+//! | --- | --- | --- | --- | --- |
+//! | [`EnumDisplay`] | derive | `to_str()` and [`Display`]: the variant's name as written | | |
+//! | [`EnumFromStr`] | derive | [`FromStr`] from a variant's name, in any ASCII case | | |
+//! | [`EnumAll`] | derive | `ALL`: every variant, in declaration order | | |
+//! | [`CustomValueEnum`] | derive | clap's [`ValueEnum`], values named by `to_str()` | [`value_enum`](CustomValueEnum#helper-attribute) | `clap` 4; [`EnumDisplay`] |
+//! | [`ConfigDisplay`] | derive | [`Display`] of a struct, one indented line per field | [`cfg_display`](ConfigDisplay#helper-attribute) | |
+//! | [`FakeEncode`] | derive | bincode's [`Encode`], writing nothing | | `bincode` 2 |
+//! | [`FakeDecode`] | derive | bincode's [`Decode`] and [`BorrowDecode`], giving `Self::default()` | | `bincode` 2 |
+//! | [`PartialClone`] | derive | [`PartialClone`][trait]: a copy field by field, some left at `Default` | [`partial_clone`](PartialClone#helper-attribute) | [`talvex_common`] |
+//! | [`MatchEachVariantMacro`] | derive | `match_each_variant!`: one arm for every variant | | |
+//! | [`deserialize_default_on_error`] | attribute | the struct, a field that fails to deserialize taken from `Default`, the error logged | | `serde` (`derive`), `log` |
+//!
+//! *Also needs*: what the crate that uses the macro must depend on besides
+//! this one.
+//!
+//! Each macro's page says what it generates, what it accepts, and the
+//! options of its helper attribute.
+//!
+//! # A first example
+//!
+//! ```toml
+//! [dependencies]
+//! talvex_proc_macros = "0.1"
+//! ```
+//!
+//! ```
+//! use talvex_proc_macros::{EnumAll, EnumDisplay, EnumFromStr};
+//!
+//! #[derive(Debug, PartialEq, EnumAll, EnumDisplay, EnumFromStr)]
+//! enum Level {
+//!     Low,
+//!     High,
+//! }
+//!
+//! assert_eq!(Level::ALL, [Level::Low, Level::High]);
+//! assert_eq!(Level::High.to_str(), "High");
+//! assert_eq!(format!("level: {}", Level::Low), "level: Low");
+//! assert_eq!("HIGH".parse(), Ok(Level::High));
+//! assert_eq!(
+//!     "medium".parse::<Level>(),
+//!     Err("invalid Level string: 'medium'".to_string())
+//! );
+//! ```
+//!
+//! The code a macro generates names the crates it uses by absolute paths
+//! (`::clap`, `::bincode`, `::serde`, `::log`), so the crate that uses the
+//! macro depends on them itself, as the table says.
+//!
+//! # `PartialClone` comes from `talvex_common`
+//!
+//! The trait that [`PartialClone`] implements is not in this crate but in
+//! [`talvex_common`], which re-exports the derive beside the trait. Depend
+//! on that crate, which requires the exact version of this one it was
+//! released with,
+//!
+//! ```toml
+//! [dependencies]
+//! talvex_common = "0.1"
+//! ```
+//!
+//! and one import, `use talvex_common::frontend::PartialClone;`, brings
+//! both. The derive's page has an example.
+//!
+//! # What a build needs
+//!
+//! The engine is compiled by the build script of the `talvex_engine` crate,
+//! a dependency of this one, with the [`cc`] crate, like any other native
+//! dependency. A build needs a C++20 compiler and its standard library:
+//! GCC 11 or later with libstdc++, or Clang 13 or later with libstdc++ or
+//! libc++; MSVC 2019 16.10 or later is expected to work but is not tested.
+//! The compiler is the one cc chooses: `c++` on Linux, the BSDs and macOS,
+//! `cl.exe` for Windows' MSVC targets, `g++` for mingw-w64, unless `CXX`
+//! names another; `CXXFLAGS` adds flags and `CXXSTDLIB` names the C++
+//! runtime to link. The macros run inside the compiler, on the machine that
+//! builds, so when you cross-compile, the engine is built for the host:
+//! give the host's compiler in `HOST_CXX` if `CXX` names the cross
+//! compiler. The README's [requirements] list every variable, the platforms
+//! checked and the C++ runtime linked on each.
+//!
+//! # How misuse is reported
+//!
+//! A macro that cannot expand its input stops the compilation with an error
+//! at the macro, whose message says what is wrong. The derive of
+//! [`EnumDisplay`] on a struct:
+//!
+//! ```compile_fail
+//! use talvex_proc_macros::EnumDisplay;
+//!
+//! #[derive(EnumDisplay)]
+//! struct S;
+//!
+//! fn main() {}
+//! ```
+//!
+//! fails with
+//!
+//! ```text
+//! error: proc-macro derive panicked
+//!  --> tests/compile_fail/enum_display/struct.rs:3:10
+//!   |
+//! 3 | #[derive(EnumDisplay)]
+//!   |          ^^^^^^^^^^^
+//!   |
+//!   = help: message: EnumDisplay derive macro can only be applied to enums; S is not an enum
+//! ```
+//!
+//! The macro's own message follows `message:`; the macro adds nothing to
+//! the crate, and the compiler goes on to report any other errors.
+//!
+//! A macro checks the shape of its input, not the types in it: when the
+//! generated code does not compile (a generic enum given to
+//! [`EnumDisplay`], a field type without the trait the code calls), the
+//! compiler reports the error in the generated code, at the macro.
+//!
+//! # Reading the generated code
+//!
+//! `talvex-expand` prints a Rust file with every use of these macros
+//! expanded as the compiler expands it, with the same engine:
+//!
+//! ```sh
+//! cargo install talvex-expand
+//! talvex-expand src/config.rs
+//! echo 'enum Dir { North, South }' | talvex-expand --macro EnumFromStr -
+//! ```
+//!
+//! The README's section on [`talvex-expand`][expand] describes its options
+//! and its output.
+//!
+//! [`Display`]: std::fmt::Display
+//! [`FromStr`]: std::str::FromStr
+//! [`ValueEnum`]: https://docs.rs/clap/4/clap/trait.ValueEnum.html
+//! [`Encode`]: https://docs.rs/bincode/2/bincode/enc/trait.Encode.html
+//! [`Decode`]: https://docs.rs/bincode/2/bincode/de/trait.Decode.html
+//! [`BorrowDecode`]: https://docs.rs/bincode/2/bincode/de/trait.BorrowDecode.html
+//! [trait]: https://docs.rs/talvex_common/0.1/talvex_common/frontend/trait.PartialClone.html
+//! [`talvex_common`]: https://docs.rs/talvex_common/0.1/talvex_common/
+//! [`cc`]: https://docs.rs/cc/1/cc/
+#![doc = concat!("[requirements]: ", env!("CARGO_PKG_REPOSITORY"), "#requirements")]
+#![doc = concat!("[expand]: ", env!("CARGO_PKG_REPOSITORY"), "#seeing-the-generated-code-talvex-expand")]
+#![deny(missing_docs)]
 
 use proc_macro::TokenStream;
 
@@ -11,11 +150,23 @@ mod bridge;
 
 /// Gives a fieldless enum its variants' names as text.
 ///
-/// Generates an inherent `pub fn to_str(&self) -> &'static str` that returns
-/// the name of the variant exactly as it is written in the enum, and an
-/// `impl Display` that writes that same text (width, fill and other
-/// formatting options are not applied). Only enums whose variants all have
-/// no fields are accepted.
+/// Generates, for an enum `E`:
+///
+/// - an inherent `pub fn to_str(&self) -> &'static str`, `pub` whatever the
+///   enum's visibility, that returns the name of the variant exactly as it is
+///   written in the enum (not lowercased; a raw identifier keeps its `r#`);
+/// - `impl` [`Display`] `for E`, which writes that same text. Width, fill and
+///   the other formatting options are not applied: `{:>8}` writes the bare
+///   name.
+///
+/// Every variant must be without fields: a variant such as `B(u8)` or
+/// `C { x: u8 }` is an error at the derive, while a discriminant (`A = 5`)
+/// plays no part. Variants written with empty `()` or `{}`, and enums with
+/// generic parameters, are not supported: the impls name the variants as
+/// `Self::A` and carry no generics, so the generated code does not compile.
+/// [`CustomValueEnum`] calls the `to_str` this derive generates.
+///
+/// [`Display`]: std::fmt::Display
 ///
 /// ```
 /// use talvex_proc_macros::EnumDisplay;
@@ -36,9 +187,18 @@ pub fn enum_display(input: TokenStream) -> TokenStream {
 
 /// Parses a fieldless enum from the names of its variants.
 ///
-/// Generates an `impl FromStr` for the enum that turns the name of a variant
-/// into that variant, ignoring the case of ASCII letters, and fails on any
-/// other text with a `String` error that quotes the input.
+/// Generates `impl` [`FromStr`] `for E` with `type Err = String`. `from_str`
+/// turns the name of a variant into that variant, ignoring the case of ASCII
+/// letters only (`north` and `NORTH` give `North`; `Äpfel` does not match
+/// `äpfel`), and fails on any other text with the error
+/// `invalid E string: '...'`, quoting the input unchanged. When two variants'
+/// names differ only in ASCII case, the first declared is the one parsed. It
+/// is the inverse of [`EnumDisplay`]'s `to_str`.
+///
+/// Every variant must be without fields, and the enum without generic
+/// parameters, as for [`EnumDisplay`].
+///
+/// [`FromStr`]: std::str::FromStr
 ///
 /// ```
 /// use talvex_proc_macros::EnumFromStr;
@@ -63,9 +223,11 @@ pub fn enum_from_str(input: TokenStream) -> TokenStream {
 
 /// Lists every variant of a fieldless enum.
 ///
-/// Generates an associated constant `ALL` on the enum that holds each of its
-/// variants, in the order they are declared. Every variant must be a unit
-/// variant: `A()` and `A {}` are rejected too.
+/// Generates an inherent associated constant `pub const ALL: [Self; N]`, `N`
+/// being the number of variants, that holds each variant in the order they
+/// are declared, whatever their discriminants. Every variant must be a unit
+/// variant: `A(u8)`, and also `A()` and `A {}`, are errors at the derive. The
+/// impl carries no generics, so the enum must not have generic parameters.
 ///
 /// ```
 /// use talvex_proc_macros::EnumAll;
@@ -85,12 +247,29 @@ pub fn enum_all(input: TokenStream) -> TokenStream {
 
 /// Lets a fieldless enum be used as the value of a command-line argument.
 ///
-/// Generates an implementation of `clap::ValueEnum` for the enum, so that
-/// clap accepts its variants as the possible values of an argument. Each
-/// value is named by the enum's `to_str` method, so derive [`EnumDisplay`]
-/// (and [`EnumAll`], to list every variant) alongside: names are then taken
-/// exactly as written, without lowercasing or hyphens. A variant marked
-/// `#[value_enum(skip)]` is left out of the possible values.
+/// Generates `impl ::clap::ValueEnum for E`, clap's [`ValueEnum`], so that
+/// clap accepts the enum's variants as the possible values of an argument:
+/// `value_variants` returns the variants that are not skipped, in
+/// declaration order, and `to_possible_value` gives each of them a
+/// `PossibleValue` named by `self.to_str()`, and `None` for a skipped
+/// variant. Derive [`EnumDisplay`] alongside for that `to_str`: names are
+/// then taken exactly as written, without lowercasing or hyphens, unlike
+/// clap's own derive. [`EnumAll`] is customary beside them, though the
+/// generated code does not use its `ALL`.
+///
+/// The crate that uses it depends on `clap` 4. The variants' shapes are not
+/// checked: an enum with fields or generic parameters does not compile.
+///
+/// # Helper attribute
+///
+/// `#[value_enum(...)]` on a variant takes one option:
+///
+/// - `skip`: the variant is left out of the possible values.
+///
+/// `#[value_enum()]` sets nothing; any other option is an error at the
+/// derive, and so is the attribute without its parentheses.
+///
+/// [`ValueEnum`]: https://docs.rs/clap/4/clap/trait.ValueEnum.html
 ///
 /// ```
 /// use clap::builder::EnumValueParser;
@@ -126,14 +305,32 @@ pub fn custom_value_enum(input: TokenStream) -> TokenStream {
 
 /// Displays a configuration struct field by field.
 ///
-/// Generates an `impl Display` for the struct that writes one indented line
-/// per field, with the field's name and value. The `#[cfg_display(...)]`
-/// helper attribute on a field changes how that field is written, or leaves
-/// it out: `debug_fmt` writes the value with `{:?}`, `path` writes its
-/// `display()` (as for a `PathBuf`), `indent_nested` indents the lines of a
-/// nested value that derives this too, and `skip` leaves the field out. A field
-/// whose type is written `Option<...>` shows its value, or `<None>`. Every
-/// type parameter must implement `Display` and `Debug`.
+/// Generates `impl` [`Display`] `for S`, which writes a line break and then
+/// one line per field, `  name: value`, with a line break between fields and
+/// none at the end, so that `format!("config: {value}")` gives a heading
+/// line followed by the indented fields. A value is written with its own
+/// `Display`; a field whose type is written `Option<...>` shows the value
+/// inside, or `<None>`. The impl keeps the struct's generics and adds the
+/// bounds `Display + Debug` to every type parameter.
+///
+/// The struct must have named fields, at least one of them shown; enums,
+/// unions, tuple structs and structs without fields are errors at the derive.
+///
+/// # Helper attribute
+///
+/// `#[cfg_display(...)]` on a field takes these options, which combine:
+///
+/// - `debug_fmt`: the value is written with `{:?}`, its `Debug`;
+/// - `path`: the value's `display()` is written, as for a `PathBuf`;
+/// - `indent_nested`: the lines of a nested value that derives this too are
+///   indented two more spaces;
+/// - `skip`: the field is left out.
+///
+/// Only a field's first `cfg_display` attribute is read. `#[cfg_display()]`
+/// sets nothing; any other option is an error at the derive, and so is the
+/// attribute without its parentheses.
+///
+/// [`Display`]: std::fmt::Display
 ///
 /// ```
 /// use std::path::PathBuf;
@@ -175,9 +372,13 @@ pub fn config_display(input: TokenStream) -> TokenStream {
 
 /// Gives a type a placeholder `bincode::Encode` implementation.
 ///
-/// Generates an implementation of bincode's `Encode` trait that encodes
-/// nothing, for types that must meet an `Encode` bound without being encoded
-/// for real.
+/// Generates `impl ::bincode::Encode for T`, bincode's [`Encode`], whose
+/// `encode` writes nothing and returns `Ok(())`, for types that must meet an
+/// `Encode` bound without being encoded for real. The impl keeps the type's
+/// generics and where clause and adds no bound. Any struct, enum or union is
+/// accepted. The crate that uses it depends on `bincode` 2.
+///
+/// [`Encode`]: https://docs.rs/bincode/2/bincode/enc/trait.Encode.html
 ///
 /// ```
 /// use talvex_proc_macros::FakeEncode;
@@ -204,10 +405,20 @@ pub fn fake_encode(input: TokenStream) -> TokenStream {
 
 /// Gives a type a placeholder `bincode::Decode` implementation.
 ///
-/// Generates implementations of bincode's `Decode` and `BorrowDecode` traits
-/// that read nothing and give `Self::default()`, for types that must meet a
-/// `Decode` bound without being decoded for real. The type must have a
-/// `default()` function, as `Default` gives it.
+/// Generates `impl<Context> ::bincode::Decode<Context> for T` and
+/// `impl<'de, Context> ::bincode::BorrowDecode<'de, Context> for T`,
+/// bincode's [`Decode`] and [`BorrowDecode`], whose `decode` and
+/// `borrow_decode` read nothing and return `Ok(Self::default())`, for types
+/// that must meet a `Decode` bound without being decoded for real. The impls
+/// keep the type's generics and where clause, with `Context` (and `'de`)
+/// added in front, and add no bound. Any struct, enum or union is accepted.
+///
+/// The type must have a `default()` function, as [`Default`] gives it, and no
+/// parameter of its own named `Context` or `'de`. The crate that uses it
+/// depends on `bincode` 2.
+///
+/// [`Decode`]: https://docs.rs/bincode/2/bincode/de/trait.Decode.html
+/// [`BorrowDecode`]: https://docs.rs/bincode/2/bincode/de/trait.BorrowDecode.html
 ///
 /// ```
 /// use talvex_proc_macros::FakeDecode;
@@ -239,18 +450,36 @@ pub fn fake_decode(input: TokenStream) -> TokenStream {
     bridge::expand(7, input)
 }
 
+// talvex_common shows these docs as its own, where rustdoc resolves none of
+// their intra-doc links: only URLs and this page's anchors link from here.
 /// Copies a value while leaving chosen fields out.
 ///
-/// Generates an implementation of `talvex_common::frontend::PartialClone`
-/// whose `partial_clone` builds a new value field by field: by `Clone`, or as
-/// the `#[partial_clone(...)]` helper attribute on the field says, by the
-/// field's own `partial_clone` or not at all, leaving it at its `Default`.
-/// Every type parameter must implement `PartialClone` too. Unions are not
-/// supported.
+/// Generates `impl ::talvex_common::frontend::PartialClone for T`, the trait
+/// [`talvex_common::frontend::PartialClone`], whose `partial_clone(&self) ->
+/// Self` builds a new value field by field: each field by `Clone`, unless
+/// its helper attribute says otherwise. An enum's value is copied variant by
+/// variant the same way. The impl keeps the type's generics and adds the
+/// bound `PartialClone` to every type parameter. Structs and enums of any
+/// shape are accepted; unions are an error at the derive.
 ///
 /// The trait is the `talvex_common` crate's, which re-exports this derive
-/// beside it: add that crate and import both at once through
-/// `talvex_common::frontend`.
+/// beside it: depend on that crate and import both at once, with
+/// `use talvex_common::frontend::PartialClone;`.
+///
+/// # Helper attribute
+///
+/// `#[partial_clone(...)]` on a field takes one of two options:
+///
+/// - `partial`: the field is copied by its own `partial_clone`, so partial
+///   copies nest;
+/// - `default`: the field is not copied; the copy holds its type's
+///   `Default`.
+///
+/// Only a field's first `partial_clone` attribute is read. Both options in
+/// one attribute, none (`#[partial_clone()]`), any other option and the
+/// attribute without its parentheses are errors at the derive.
+///
+/// [`talvex_common::frontend::PartialClone`]: https://docs.rs/talvex_common/0.1/talvex_common/frontend/trait.PartialClone.html
 ///
 /// ```
 /// # // talvex_common depends on this crate, so here a stand-in plays its part.
@@ -298,13 +527,27 @@ pub fn partial_clone(input: TokenStream) -> TokenStream {
 
 /// Generates a `macro_rules!` macro that matches on every variant of an enum.
 ///
-/// The generated macro expands to a `match` with one arm per variant of the
-/// enum, running the caller's code in each, so that code written once applies
-/// to every variant without listing them by hand. Every variant must wrap
-/// exactly one unnamed field. `match_each_variant!(value, field => expr)`
-/// gives the value of `expr`; `match_each_variant!(value, field =>
-/// :variant(expr))` wraps it in the variant that matched. The macro is
-/// defined beside the enum and can be used by the code that follows it.
+/// For an enum whose variants each wrap one value, of types with a common
+/// interface, it generates a `macro_rules! match_each_variant` whose calls
+/// expand to a `match` with one arm per variant, running the caller's
+/// expression in each, so that code written once applies to every variant
+/// without listing them by hand:
+///
+/// - `match_each_variant!(value, field => expr)` gives the value of `expr`,
+///   with `field` bound to the variant's value;
+/// - `match_each_variant!(value, field => :variant(expr))` wraps it in the
+///   variant that matched, so the whole has the enum's type.
+///
+/// The arms name the variants by the enum's name, so the macro also works
+/// outside the enum's `impl` blocks. It is not exported: it is defined where
+/// the enum stands and can be used by the code that follows it, to the end of
+/// the module. Where two enums in one module derive this, a use of
+/// `match_each_variant!` after the second is ambiguous, an error: give each
+/// enum its own module. No trait is implemented.
+///
+/// Every variant must wrap exactly one unnamed field; a unit variant, a
+/// variant with named fields or with another number of fields is an error at
+/// the derive.
 ///
 /// ```
 /// use talvex_proc_macros::MatchEachVariantMacro;
@@ -336,13 +579,31 @@ pub fn match_each_variant_macro(input: TokenStream) -> TokenStream {
 /// Makes serde fall back to the default value when a field fails to
 /// deserialize.
 ///
-/// Applied to a struct that derives serde's `Deserialize` and implements
-/// `Default`, it makes a field whose value fails to deserialize take its value
-/// from the struct's `Default` instead of failing the whole struct, and logs
-/// the error at error level through `log`. The struct must have named fields
-/// and no generic parameters, and no field may already carry a
-/// `deserialize_with` attribute. Place the attribute above the `derive`.
-/// Arguments given to the attribute are ignored.
+/// Applied to a struct that derives serde's [`Deserialize`] and implements
+/// [`Default`], it makes a field whose value fails to deserialize take its
+/// value from the struct's `Default` instead of failing the whole struct, and
+/// logs the error at error level through [`log::error!`]. A field missing
+/// from the input is left to serde's own rules.
+///
+/// It replaces the struct with, for every field `f` of a struct `S`, a free
+/// function `__deserialize_S_f_default_on_error` beside the struct, followed
+/// by the struct itself, its attributes kept and each field given
+/// `#[serde(deserialize_with = "__deserialize_S_f_default_on_error")]` (see
+/// serde's [`deserialize_with`]) after its own attributes. A field's `#[cfg]`
+/// attributes are copied onto its function too. The struct is written back
+/// with braces, without a where clause.
+///
+/// The struct must have named fields and no generic parameters; an enum, any
+/// other item, a tuple struct with fields and a struct with generic
+/// parameters are errors at the attribute. No field may already carry a
+/// `deserialize_with` or `with` attribute. Place the attribute above the
+/// `derive`, so that serde's derive sees the rewritten fields. Arguments
+/// given to the attribute are ignored. The crate that uses it depends on
+/// `serde` with the `derive` feature and on `log`.
+///
+/// [`Deserialize`]: https://docs.rs/serde/1/serde/trait.Deserialize.html
+/// [`log::error!`]: https://docs.rs/log/0.4/log/macro.error.html
+/// [`deserialize_with`]: https://serde.rs/field-attrs.html#deserialize_with
 ///
 /// ```
 /// use talvex_proc_macros::deserialize_default_on_error;

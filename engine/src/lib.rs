@@ -1,17 +1,28 @@
-//! The engine that expands the macros of `talvex_proc_macros`: a C++ library
-//! that this crate's build script compiles with the `cc` crate and links,
-//! and the one safe function that calls it.
+//! The engine that expands the macros of `talvex_proc_macros`: a C++20
+//! library that this crate's build script compiles with the [`cc`] crate and
+//! links, and the one safe function that calls it, [`expand`].
 //!
-//! The engine takes a macro's input as a flat buffer of token records and
-//! answers with the output's records, or with the message the macro fails
-//! with; `talvex_proc_macros` turns `proc_macro` tokens into that buffer and
-//! back. The format of the records is that crate's and the engine's
-//! (`host/talvex_engine.h`, `model/wire.hpp`), and moves with both, which is
-//! why that crate requires this one's exact version.
+//! Two crates depend on it: `talvex_proc_macros`, whose bridge turns
+//! `proc_macro` tokens into the engine's input and its answer back into
+//! tokens, and `talvex-expand`, the command-line expander, whose C++ calls
+//! the engine directly. It is not meant to be used on its own: the format of
+//! the token records is that crate's and the engine's (`host/talvex_engine.h`,
+//! `model/wire.hpp`), and moves with both, which is why both require this
+//! one's exact version.
+//!
+//! Building it needs a C++20 compiler and its standard library, chosen as cc
+//! chooses it for every native dependency (`CXX`, `CXXFLAGS`, `CXXSTDLIB`,
+//! each also per target); [`talvex_proc_macros`' front page][macros] says
+//! which compilers are checked.
 //!
 //! C++ of another crate can call the engine too: its build script finds the
-//! headers in `DEP_TALVEX_ENGINE_INCLUDE`, and the library is linked into
-//! whatever depends on this crate.
+//! headers in `DEP_TALVEX_ENGINE_INCLUDE`, by the paths the engine's own
+//! sources include them by, and the library is linked into whatever depends
+//! on this crate.
+//!
+//! [`cc`]: https://docs.rs/cc/1/cc/
+//! [macros]: https://docs.rs/talvex_proc_macros/0.1/talvex_proc_macros/#what-a-build-needs
+#![deny(missing_docs)]
 
 use std::ops::Deref;
 use std::slice;
@@ -34,9 +45,16 @@ const STATUS_OUT_OF_MEMORY: u32 = 2;
 
 /// Runs macro `macro_id` of the engine on the input records in `input`.
 ///
+/// The macros are numbered from 1 in the order `talvex_proc_macros`
+/// registers them: 1 `EnumDisplay`, 2 `EnumFromStr`, 3 `EnumAll`,
+/// 4 `CustomValueEnum`, 5 `ConfigDisplay`, 6 `FakeEncode`, 7 `FakeDecode`,
+/// 8 `PartialClone`, 9 `MatchEachVariantMacro`, 10
+/// `deserialize_default_on_error`.
+///
 /// Returns the output records, or the message the invocation fails with:
 /// the macro's own message word for word, or one that begins with
-/// "internal error" when the engine could not do its part.
+/// "internal error" when the engine could not do its part (an unknown
+/// `macro_id`, input records it cannot decode).
 pub fn expand(macro_id: u32, input: &[u8]) -> Result<Output, String> {
     // SAFETY: the pointer and length describe `input`, which outlives the
     // call; the engine only reads it and keeps no pointer into it.
