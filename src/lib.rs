@@ -71,9 +71,9 @@
 //! The engine is compiled by the build script of the `talvex_engine` crate,
 //! a dependency of this one, with the [`cc`] crate, like any other native
 //! dependency. A build needs a C++20 compiler and its standard library:
-//! GCC 11 or later with libstdc++, or Clang 13 or later with libstdc++ or
-//! libc++; MSVC 2019 16.10 or later is expected to work but is not tested.
-//! The compiler is the one cc chooses: `c++` on Linux, the BSDs and macOS,
+//! GCC 11 or later with libstdc++, Clang 13 or later with libstdc++ or
+//! libc++, or on Windows MSVC or clang-cl (checked: MSVC 19.44, of Visual
+//! Studio 2022 17.14, and clang-cl 19). The compiler is the one cc chooses: `c++` on Linux, the BSDs and macOS,
 //! `cl.exe` for Windows' MSVC targets, `g++` for mingw-w64, unless `CXX`
 //! names another; `CXXFLAGS` adds flags and `CXXSTDLIB` names the C++
 //! runtime to link. The macros run inside the compiler, on the machine that
