@@ -160,14 +160,16 @@ fn engine_build(engine: &Path) -> cc::Build {
         .include(engine)
         .define("NDEBUG", None);
     let compiler = build.get_compiler();
+    let level = Optimisation::asked(env::var("OPT_LEVEL").ok().as_deref());
     if compiler.is_like_msvc() {
-        // No level `g` there. C++ exceptions, which the engine reports its
-        // failures with, and sources read as UTF-8 whatever the system's
-        // code page.
-        build.opt_level(1).flag("-EHsc").flag("-utf-8");
+        // No level `g` or `s` there. C++ exceptions, which the engine
+        // reports its failures with, and sources read as UTF-8 whatever the
+        // system's code page.
+        let msvc_level = if level == Optimisation::Fast { 2 } else { 1 };
+        build.opt_level(msvc_level).flag("-EHsc").flag("-utf-8");
     } else {
-        build.opt_level_str("g").flag("-Wpedantic");
-        if compiler.is_like_gnu() {
+        build.opt_level_str(level.gnu_level()).flag("-Wpedantic");
+        if level == Optimisation::Default && compiler.is_like_gnu() {
             // GCC's level `g` leaves out the inlining of functions called
             // once, which here makes the compile no dearer (2% cheaper) and
             // expansions a tenth cheaper.
@@ -181,6 +183,38 @@ fn engine_build(engine: &Path) -> cc::Build {
         }
     }
     build
+}
+
+/// How the engine is optimised, from cargo's `OPT_LEVEL` for this package.
+#[derive(Clone, Copy, PartialEq, Eq, Debug)]
+enum Optimisation {
+    /// Level 0, cargo's own for proc macros and what they depend on, where
+    /// the compile is what a clean build waits for.
+    Default,
+    Basic,
+    Fast,
+    Small,
+}
+
+impl Optimisation {
+    /// A level cargo does not give (or none, outside cargo) is the default.
+    fn asked(opt_level: Option<&str>) -> Optimisation {
+        match opt_level {
+            Some("1") => Optimisation::Basic,
+            Some("2" | "3") => Optimisation::Fast,
+            Some("s" | "z") => Optimisation::Small,
+            _ => Optimisation::Default,
+        }
+    }
+
+    fn gnu_level(self) -> &'static str {
+        match self {
+            Optimisation::Default => "g",
+            Optimisation::Basic => "1",
+            Optimisation::Fast => "2",
+            Optimisation::Small => "s",
+        }
+    }
 }
 
 /// Writes the file that includes every source, by its path under the
