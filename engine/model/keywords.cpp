@@ -26,6 +26,9 @@ static_assert(in_order(), "the search needs the keywords in order");
 
 bool is_keyword(std::string_view text) {
   if (text.size() < 2 || text.size() > 8) return false;  // most names, at once
+  // All but `Self` begin with a lowercase letter, which settles the names of
+  // types and variants without a search.
+  if (text[0] < 'a' || text[0] > 'z') return text == "Self";
   std::size_t low = 0;
   std::size_t high = kKeywords.size();
   while (low < high) {

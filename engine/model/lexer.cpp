@@ -10,10 +10,25 @@
 namespace talvex {
 namespace {
 
-constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?";
+// Bit c is set for each punctuation character c, all ASCII: a test of one
+// bit rather than a search, on every punctuation mark of every template.
+constexpr std::array<std::uint64_t, 2> kPunctMask = [] {
+  std::array<std::uint64_t, 2> mask{};
+  for (const char c : std::string_view("=<>!~+-*/%^&|@.,;:#$?")) mask[c / 64] |= std::uint64_t{1} << (c % 64);
+  return mask;
+}();
 
-bool is_punct_char(char c) { return kPunctChars.find(c) != std::string_view::npos && c != 0; }
+constexpr bool is_punct_char(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 128 && ((kPunctMask[u / 64] >> (u % 64)) & 1) != 0;
+}
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// An ASCII character that may continue an identifier; other characters take
+// the full test of ident_char_length.
+constexpr bool is_ascii_ident_continue(char c) {
+  return c == '_' || static_cast<unsigned>((c | 0x20) - 'a') < 26u || static_cast<unsigned>(c - '0') < 10u;
+}
 
 // Multi-character operators, longest first, for the template spacing rule.
 constexpr std::array<std::string_view, 24> kOperators = {
@@ -33,6 +48,7 @@ bool has_at(std::string_view run, std::size_t i, std::string_view op) {
 
 // The length of the operator at `run[i]`: the longest that starts there, or 1.
 std::size_t operator_length(std::string_view run, std::size_t i) {
+  if (run.size() - i == 1) return 1;  // most marks of a template stand alone
   for (const std::string_view op : kOperators) {
     if (has_at(run, i, op)) return op.size();
   }
@@ -73,6 +89,9 @@ class Lexer {
       : src_(src), spacing_(spacing), template_(output == Output::Template) {}
 
   LexedSource run() {
+    // A template has a token for every two or three characters; its stream
+    // is reserved once rather than grown from nothing on every expansion.
+    if (template_) out_.tokens.reserve(src_.size() / 2 + 1, src_.size());
     try {
       // Rust source is UTF-8. Bytes that are not would end up inside
       // literals and comments, where nothing reads them as characters. A
@@ -102,6 +121,9 @@ class Lexer {
   char peek(std::size_t ahead = 0) const { return at_end(ahead) ? '\0' : src_[pos_ + ahead]; }
 
   SourceLocation location_of(std::size_t offset) {
+    // A template keeps no lines (its tokens have no locations); only an error
+    // in one asks where it is.
+    if (template_) return location_from_start(offset);
     if (offset < line_start_) return earlier_location(offset);
     // Columns are counted forward from the last position asked for, so a
     // long line is walked once, not once per token.
@@ -133,6 +155,19 @@ class Lexer {
     return {line, column};
   }
 
+  SourceLocation location_from_start(std::size_t offset) const {
+    SourceLocation at;
+    for (std::size_t i = 0; i < offset; ++i) {
+      if (src_[i] == '\n') {
+        ++at.line;
+        at.column = 1;
+      } else if ((static_cast<unsigned char>(src_[i]) & 0xC0) != 0x80) {
+        ++at.column;
+      }
+    }
+    return at;
+  }
+
   std::size_t ident_char(std::size_t at, bool first) const { return ident_char_length(src_, at, first); }
 
   [[noreturn]] void error_at(std::size_t offset, std::string message) {
@@ -140,6 +175,10 @@ class Lexer {
   }
 
   void advance(std::size_t n = 1) {
+    if (template_) {
+      pos_ = src_.size() - pos_ < n ? src_.size() : pos_ + n;
+      return;
+    }
     for (std::size_t i = 0; i < n && pos_ < src_.size(); ++i) {
       if (src_[pos_] == '\n') {
         ++line_;
@@ -329,7 +368,16 @@ class Lexer {
   // ---- identifiers, lifetimes, chars -------------------------------------
   std::size_t ident_end(std::size_t from) const {
     std::size_t end = from;
-    while (const std::size_t len = ident_char(end, false)) end += len;
+    while (end < src_.size()) {
+      if (static_cast<unsigned char>(src_[end]) < 0x80) {
+        if (!is_ascii_ident_continue(src_[end])) break;
+        ++end;
+      } else if (const std::size_t len = ident_char(end, false); len > 0) {
+        end += len;
+      } else {
+        break;
+      }
+    }
     return end;
   }
 

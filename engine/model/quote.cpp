@@ -33,15 +33,19 @@ class Expander {
     fail(concat("template names `#", name, "` but no value is bound to it"));
   }
 
+  // A test of the token at hand, not a call of is_punct: it runs on every
+  // token of every template.
+  bool is_hash(const Token& t) const { return t.kind == TokenKind::Punct && tpl_.text(t)[0] == '#'; }
+
   bool is_repetition_start(std::size_t i, std::size_t end) const {
-    return is_punct(tpl_, i, '#') && i + 1 < end && tpl_[i + 1].kind == TokenKind::Open &&
+    return is_hash(tpl_[i]) && i + 1 < end && tpl_[i + 1].kind == TokenKind::Open &&
            tpl_[i + 1].delimiter == Delimiter::Parenthesis;
   }
 
   void expand(std::size_t begin, std::size_t end, std::optional<std::size_t> element) {
     for (std::size_t i = begin; i < end;) {
       const Token& t = tpl_[i];
-      if (is_punct(tpl_, i, '#') && i + 1 < end && tpl_[i + 1].kind == TokenKind::Ident) {
+      if (is_hash(t) && i + 1 < end && tpl_[i + 1].kind == TokenKind::Ident) {
         interpolate(tpl_.text(i + 1), element);
         i += 2;
       } else if (is_repetition_start(i, end)) {
@@ -122,8 +126,15 @@ Template::Template(std::string_view source) : tokens_(lex_template(source)) {}
 void Template::expand_into(TokenStream& out, Args args) const { Expander(tokens_, args, out).run(); }
 
 TokenStream Template::expand(Args args) const {
+  // Reserved once, for the template and each value used once: an output of
+  // many repetitions would otherwise grow by doubling, the old block and the
+  // new one both live while it moves.
+  std::size_t tokens = tokens_.size();
+  for (const Arg& arg : args) {
+    for (std::size_t i = 0; i < arg.size(); ++i) tokens += arg.count(i);
+  }
   TokenStream out;
-  out.reserve(tokens_.size(), tokens_.size() * 4);
+  out.reserve(tokens, tokens * 6);
   expand_into(out, args);
   return out;
 }

@@ -36,6 +36,14 @@ void to_tokens(TokenStream& out, std::string_view v);
 void to_tokens(TokenStream& out, std::size_t v);
 void to_tokens(TokenStream& out, TupleIndex v);
 
+// How many tokens to_tokens makes of a value, for reserving the output.
+inline std::size_t token_count(const TokenStream& v) { return v.size(); }
+inline std::size_t token_count(TokenRange v) { return v.size(); }
+template <class T>
+std::size_t token_count(const T&) {
+  return 1;
+}
+
 // One named value bound into a template: a single value, or a list that a
 // repetition walks.
 class Arg {
@@ -44,7 +52,8 @@ class Arg {
   Arg(std::string_view name, const T& value)
       : name_(name),
         value_(&value),
-        emit_([](TokenStream& out, const void* p, std::size_t) { to_tokens(out, *static_cast<const T*>(p)); }) {}
+        emit_([](TokenStream& out, const void* p, std::size_t) { to_tokens(out, *static_cast<const T*>(p)); }),
+        count_([](const void* p, std::size_t) { return token_count(*static_cast<const T*>(p)); }) {}
 
   template <class T>
   Arg(std::string_view name, const std::vector<T>& values)
@@ -54,12 +63,14 @@ class Arg {
         is_list_(true),
         emit_([](TokenStream& out, const void* p, std::size_t i) {
           to_tokens(out, (*static_cast<const std::vector<T>*>(p))[i]);
-        }) {}
+        }),
+        count_([](const void* p, std::size_t i) { return token_count((*static_cast<const std::vector<T>*>(p))[i]); }) {}
 
   std::string_view name() const { return name_; }
   bool is_list() const { return is_list_; }
   std::size_t size() const { return size_; }
   void emit(TokenStream& out, std::size_t index) const { emit_(out, value_, index); }
+  std::size_t count(std::size_t index) const { return count_(value_, index); }
 
  private:
   std::string_view name_;
@@ -67,6 +78,7 @@ class Arg {
   std::size_t size_ = 1;
   bool is_list_ = false;
   void (*emit_)(TokenStream&, const void*, std::size_t);
+  std::size_t (*count_)(const void*, std::size_t);
 };
 
 using Args = std::initializer_list<Arg>;

@@ -227,6 +227,13 @@ bool in_ranges(const CodePointRange (&ranges)[N], std::uint32_t cp) {
 bool is_plain_ident(std::string_view text) {
   if (text.empty()) return false;
   for (std::size_t i = 0; i < text.size();) {
+    // ASCII letters, digits and `_` without a call: every identifier of the
+    // input is checked.
+    const char c = text[i];
+    if (i > 0 && (c == '_' || static_cast<unsigned>((c | 0x20) - 'a') < 26u || static_cast<unsigned>(c - '0') < 10u)) {
+      ++i;
+      continue;
+    }
     const std::size_t len = ident_char_length(text, i, i == 0);
     if (len == 0) return false;
     i += len;
