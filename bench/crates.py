@@ -194,10 +194,17 @@ def with_before(job_list):
     return job_list
 
 
-def write_crate(crate: Crate, root: Path, talvex: Path, floor: Path, before: Path = None) -> Path:
+# What a user writes to have the macros built optimised: everything built for
+# the build (proc macros, what they depend on, build scripts) at opt-level 3.
+OPTIMISED_PROFILE = "\n[profile.dev.build-override]\nopt-level = 3\n"
+
+
+def write_crate(crate: Crate, root: Path, talvex: Path, floor: Path, before: Path = None,
+                optimised: bool = False) -> Path:
     """Writes one crate; returns its directory. `talvex` and `floor` are the
     directories of the two macro crates, `before` the library of a baseline
-    revision for the crates of kind "before"."""
+    revision for the crates of kind "before"; `optimised` builds the macros and
+    their dependencies at opt-level 3."""
     directory = root / crate.name
     (directory / "src").mkdir(parents=True, exist_ok=True)
     deps = []
@@ -219,7 +226,7 @@ def write_crate(crate: Crate, root: Path, talvex: Path, floor: Path, before: Pat
         "publish = false\n\n"
         "[dependencies]\n" + "\n".join(deps) + "\n\n"
         "# Generated; stands alone.\n"
-        "[workspace]\n"
+        "[workspace]\n" + (OPTIMISED_PROFILE if optimised else "")
     )
     write_if_changed(directory / "Cargo.toml", manifest)
     write_if_changed(directory / "src" / "lib.rs", crate.source)

@@ -42,34 +42,43 @@ class Expander {
            tpl_[i + 1].delimiter == Delimiter::Parenthesis;
   }
 
+  // The template's own tokens between interpolations, whole groups with
+  // none inside included, are copied a run at a time.
   void expand(std::size_t begin, std::size_t end, std::optional<std::size_t> element) {
+    std::size_t run = begin;
     for (std::size_t i = begin; i < end;) {
       const Token& t = tpl_[i];
       if (is_hash(t) && i + 1 < end && tpl_[i + 1].kind == TokenKind::Ident) {
+        copy(run, i);
         interpolate(tpl_.text(i + 1), element);
-        i += 2;
+        run = i += 2;
       } else if (is_repetition_start(i, end)) {
-        i = repeat(i + 1, end, element);
-      } else if (t.kind == TokenKind::Open) {
+        copy(run, i);
+        run = i = repeat(i + 1, end, element);
+      } else if (t.kind == TokenKind::Open && holds_hash(i)) {
+        copy(run, i);
         const std::size_t group = out_.open_group(t.delimiter);
         expand(i + 1, i + t.extent, element);
         out_.close_group(group);
-        i += t.extent + 1;
+        run = i += t.extent + 1;
       } else {
-        copy_token(t);
-        ++i;
+        i = next_index(tpl_, i);
       }
     }
+    copy(run, end);
   }
 
-  void copy_token(const Token& t) {
-    switch (t.kind) {
-      case TokenKind::Ident: out_.push_ident(tpl_.text(t)); break;
-      case TokenKind::Punct: out_.push_punct(tpl_.text(t)[0], t.spacing); break;
-      case TokenKind::Literal: out_.push_literal(tpl_.text(t), t.literal_form); break;
-      case TokenKind::Open:
-      case TokenKind::Close: break;
+  void copy(std::size_t begin, std::size_t end) {
+    out_.append(TokenRange{&tpl_, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)});
+  }
+
+  // Whether the group that opens at i holds a `#` at any depth.
+  bool holds_hash(std::size_t open) const {
+    const std::size_t close = open + tpl_[open].extent;
+    for (std::size_t i = open + 1; i < close; ++i) {
+      if (is_hash(tpl_[i])) return true;
     }
+    return false;
   }
 
   void interpolate(std::string_view name, std::optional<std::size_t> element) {

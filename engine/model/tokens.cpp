@@ -33,15 +33,23 @@ void TokenStream::push_literal(std::string_view text, LiteralForm form, Span spa
   push(Token{.span = span, .kind = TokenKind::Literal, .literal_form = form}, text);
 }
 
+// A delimiter has no text; its offset is where the next text goes, so that
+// every token's text starts where the one before it ends.
 std::size_t TokenStream::open_group(Delimiter delimiter, Span span) {
-  tokens_.push_back(Token{.span = span, .kind = TokenKind::Open, .delimiter = delimiter});
+  tokens_.push_back(Token{.text_offset = static_cast<std::uint32_t>(pool_.size()),
+                          .span = span,
+                          .kind = TokenKind::Open,
+                          .delimiter = delimiter});
   return tokens_.size() - 1;
 }
 
 void TokenStream::close_group(std::size_t open_index) {
   Token& open = tokens_[open_index];
   open.extent = static_cast<std::uint32_t>(tokens_.size() - open_index);
-  tokens_.push_back(Token{.span = open.span, .kind = TokenKind::Close, .delimiter = open.delimiter});
+  tokens_.push_back(Token{.text_offset = static_cast<std::uint32_t>(pool_.size()),
+                          .span = open.span,
+                          .kind = TokenKind::Close,
+                          .delimiter = open.delimiter});
 }
 
 void TokenStream::append(TokenRange range) {
@@ -60,10 +68,20 @@ void TokenStream::append(TokenRange range) {
     const std::size_t needed = tokens_.size() + range.size();
     tokens_.reserve(needed > 2 * tokens_.capacity() ? needed : 2 * tokens_.capacity());
   }
-  for (std::uint32_t i = range.begin; i < range.end; ++i) {
-    Token token = from.tokens_[i];
-    token.text_offset = store(from.text(token));
-    tokens_.push_back(token);
+  // A stream is built front to back, each text stored after the one before,
+  // so the texts of a range are one run of its pool: copied at once, and
+  // every offset moved by where the run lands. Plain pointers: the engine's
+  // default build inlines no accessor.
+  const Token* const begin = from.tokens_.data() + range.begin;
+  const Token* const end = from.tokens_.data() + range.end;
+  const std::uint32_t from_offset = begin->text_offset;
+  const std::uint32_t to_offset = static_cast<std::uint32_t>(pool_.size());
+  pool_.append(from.pool_.data() + from_offset, end[-1].text_offset + end[-1].text_size - from_offset);
+  const std::size_t first = tokens_.size();
+  tokens_.insert(tokens_.end(), begin, end);
+  Token* const stop = tokens_.data() + tokens_.size();
+  for (Token* t = tokens_.data() + first; t != stop; ++t) {
+    t->text_offset = t->text_offset - from_offset + to_offset;
   }
 }
 

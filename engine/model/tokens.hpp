@@ -33,7 +33,9 @@ struct Span {
 };
 
 struct Token {
-  std::uint32_t text_offset = 0;  // into the owning stream's pool
+  // Into the owning stream's pool, where the text of the token before ends:
+  // the texts lie there in the order of their tokens, with nothing between.
+  std::uint32_t text_offset = 0;
   std::uint32_t text_size = 0;
   std::uint32_t extent = 0;  // Open: distance to its Close
   Span span;
