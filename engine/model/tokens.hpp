@@ -103,6 +103,8 @@ class TokenStream {
   }
   std::string_view text(std::size_t i) const { return text(tokens_[i]); }
   TokenRange all() const { return {this, 0, static_cast<std::uint32_t>(tokens_.size())}; }
+  // The bytes of all the tokens' texts together.
+  std::size_t text_bytes() const { return pool_.size(); }
 
   void push_ident(std::string_view text, Span span = {});
   void push_punct(char ch, Spacing spacing = Spacing::Alone, Span span = {});
