@@ -66,6 +66,21 @@ class Arg {
         }),
         count_([](const void* p, std::size_t i) { return token_count((*static_cast<const std::vector<T>*>(p))[i]); }) {}
 
+  // A list of one part of each of `values`, as the captureless `Project`
+  // takes it out (the name of each variant, say), without a copy.
+  template <class T, class Project>
+  Arg(std::string_view name, const std::vector<T>& values, Project)
+      : name_(name),
+        value_(&values),
+        size_(values.size()),
+        is_list_(true),
+        emit_([](TokenStream& out, const void* p, std::size_t i) {
+          to_tokens(out, Project{}((*static_cast<const std::vector<T>*>(p))[i]));
+        }),
+        count_([](const void* p, std::size_t i) {
+          return token_count(Project{}((*static_cast<const std::vector<T>*>(p))[i]));
+        }) {}
+
   std::string_view name() const { return name_; }
   bool is_list() const { return is_list_; }
   std::size_t size() const { return size_; }
