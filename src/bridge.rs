@@ -9,9 +9,8 @@
 //! Derive input can nest far deeper than the native stack allows, so both
 //! directions walk with explicit stacks.
 
-use std::fmt::Display;
-use std::io::Write;
-use std::{mem, str};
+use std::fmt::{self, Display, Write};
+use std::{str, vec};
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
@@ -40,7 +39,7 @@ pub(crate) fn expand(macro_id: u32, input: TokenStream) -> TokenStream {
     let output = talvex_engine::expand(macro_id, &wire);
     drop(wire);
     match output {
-        Ok(output) => match rebuild(&mut Compiler, &originals, &output) {
+        Ok(output) => match rebuild(&mut Compiler::new(), &originals, &output) {
             Ok(trees) => trees.into_iter().collect(),
             Err(error) => panic!("internal error: {error}"),
         },
@@ -129,11 +128,22 @@ impl Encoder {
         let length_at = self.buf.len();
         self.buf.extend_from_slice(&[0; 4]);
         let start = self.buf.len();
-        write!(self.buf, "{value}").expect("writing to a Vec does not fail");
+        write!(Bytes(&mut self.buf), "{value}").expect("writing to a Vec does not fail");
         let length = u32::try_from(self.buf.len() - start)
             .unwrap_or_else(|_| panic!("a token of 4 GiB or more cannot be passed to the engine"));
         self.buf[length_at..start].copy_from_slice(&length.to_le_bytes());
         start
+    }
+}
+
+/// Formats into a byte buffer without `io::Write`'s layer of adapters, which
+/// every token's text would pass through.
+struct Bytes<'a>(&'a mut Vec<u8>);
+
+impl Write for Bytes<'_> {
+    fn write_str(&mut self, text: &str) -> fmt::Result {
+        self.0.extend_from_slice(text.as_bytes());
+        Ok(())
     }
 }
 
@@ -281,7 +291,13 @@ impl<'a> Reader<'a> {
             return Err(truncated());
         }
         self.pos = start + length;
-        str::from_utf8(&data[start..start + length]).map_err(|_| "text is not UTF-8".to_owned())
+        let bytes = &data[start..start + length];
+        if bytes.is_ascii() {
+            // SAFETY: ASCII is UTF-8. Nearly every text is ASCII, and this
+            // test is cheaper than the full validation below.
+            return Ok(unsafe { str::from_utf8_unchecked(bytes) });
+        }
+        str::from_utf8(bytes).map_err(|_| "text is not UTF-8".to_owned())
     }
 }
 
@@ -348,21 +364,32 @@ trait Model {
         &mut self,
         delimiter: Delimiter,
         span_of: Option<&Self::Tree>,
-        trees: Vec<Self::Tree>,
+        trees: vec::Drain<'_, Self::Tree>,
     ) -> Self::Tree;
 
     fn is_group(tree: &Self::Tree) -> bool;
 }
 
-struct Compiler;
+struct Compiler {
+    /// Asked for once: each request reads the compiler's bridge state.
+    call_site: Span,
+}
+
+impl Compiler {
+    fn new() -> Compiler {
+        Compiler {
+            call_site: Span::call_site(),
+        }
+    }
+}
 
 impl Model for Compiler {
     type Tree = TokenTree;
 
     fn leaf(&mut self, leaf: Leaf<'_>) -> Result<TokenTree, String> {
         Ok(match leaf {
-            Leaf::Ident { text, raw: false } => Ident::new(text, Span::call_site()).into(),
-            Leaf::Ident { text, raw: true } => Ident::new_raw(text, Span::call_site()).into(),
+            Leaf::Ident { text, raw: false } => Ident::new(text, self.call_site).into(),
+            Leaf::Ident { text, raw: true } => Ident::new_raw(text, self.call_site).into(),
             Leaf::Punct { ch, spacing } => Punct::new(ch, spacing).into(),
             Leaf::Str(value) => Literal::string(value).into(),
             Leaf::Usize {
@@ -384,9 +411,10 @@ impl Model for Compiler {
         &mut self,
         delimiter: Delimiter,
         span_of: Option<&TokenTree>,
-        trees: Vec<TokenTree>,
+        trees: vec::Drain<'_, TokenTree>,
     ) -> TokenTree {
-        let mut group = Group::new(delimiter, trees.into_iter().collect());
+        // One call of the compiler for the whole group.
+        let mut group = Group::new(delimiter, trees.collect());
         if let Some(original) = span_of {
             group.set_span(original.span());
         }
@@ -405,10 +433,11 @@ fn rebuild<M: Model>(
     data: &[u8],
 ) -> Result<Vec<M::Tree>, String> {
     let mut reader = Reader { data, pos: 0 };
-    // Each open group keeps its delimiter, its span donor and the trees of
-    // its parent, which `current` returns to on the matching close.
-    let mut open: Vec<(Delimiter, Option<usize>, Vec<M::Tree>)> = Vec::new();
-    let mut current = Vec::new();
+    // The trees of every open group, one after another in one vector; each
+    // open group keeps its delimiter, its span donor and where its own trees
+    // start, which its close takes out of the vector.
+    let mut open: Vec<(Delimiter, Option<usize>, usize)> = Vec::new();
+    let mut trees = Vec::new();
     loop {
         let at = reader.pos;
         let malformed = |what: String| format!("malformed engine output at byte {at}: {what}");
@@ -424,11 +453,11 @@ fn rebuild<M: Model>(
             break;
         };
         match record {
-            Record::Leaf(leaf) => current.push(model.leaf(leaf).map_err(malformed)?),
+            Record::Leaf(leaf) => trees.push(model.leaf(leaf).map_err(malformed)?),
             // A copied group is the original tree itself: rebuilding an
             // invisible group would lose the precedence it gives an
             // interpolated `$expr` or `$ty`.
-            Record::Copied(handle) => current.push(original(handle)?.clone()),
+            Record::Copied(handle) => trees.push(original(handle)?.clone()),
             Record::Open { delimiter, span_of } => {
                 if let Some(handle) = span_of {
                     if !M::is_group(original(handle)?) {
@@ -437,15 +466,15 @@ fn rebuild<M: Model>(
                         )));
                     }
                 }
-                open.push((delimiter, span_of, mem::take(&mut current)));
+                open.push((delimiter, span_of, trees.len()));
             }
             Record::Close => {
-                let Some((delimiter, span_of, parent)) = open.pop() else {
+                let Some((delimiter, span_of, start)) = open.pop() else {
                     return Err(malformed("close without an open group".to_owned()));
                 };
-                let trees = mem::replace(&mut current, parent);
                 let span_of = span_of.map(|handle| &originals[handle]);
-                current.push(model.group(delimiter, span_of, trees));
+                let group = model.group(delimiter, span_of, trees.drain(start..));
+                trees.push(group);
             }
         }
     }
@@ -455,7 +484,7 @@ fn rebuild<M: Model>(
             open.len()
         ));
     }
-    Ok(current)
+    Ok(trees)
 }
 
 #[cfg(test)]
@@ -501,7 +530,7 @@ mod tests {
             &mut self,
             delimiter: Delimiter,
             span_of: Option<&Shown>,
-            trees: Vec<Shown>,
+            trees: vec::Drain<'_, Shown>,
         ) -> Shown {
             let (open, close) = match delimiter {
                 Delimiter::Parenthesis => ("(", ")"),
@@ -509,7 +538,7 @@ mod tests {
                 Delimiter::Bracket => ("[", "]"),
                 Delimiter::None => ("<", ">"),
             };
-            let inner: Vec<&str> = trees.iter().map(|tree| tree.text.as_str()).collect();
+            let inner: Vec<String> = trees.map(|tree| tree.text).collect();
             let donor = span_of.map_or(String::new(), |tree| format!("@{}", tree.text));
             Shown {
                 text: format!("{open}{}{close}{donor}", inner.join(" ")),
@@ -805,8 +834,13 @@ mod tests {
             Ok(0)
         }
 
-        fn group(&mut self, _: Delimiter, _: Option<&usize>, trees: Vec<usize>) -> usize {
-            1 + trees.into_iter().max().unwrap_or(0)
+        fn group(
+            &mut self,
+            _: Delimiter,
+            _: Option<&usize>,
+            trees: vec::Drain<'_, usize>,
+        ) -> usize {
+            1 + trees.max().unwrap_or(0)
         }
 
         fn is_group(_: &usize) -> bool {
