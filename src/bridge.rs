@@ -354,10 +354,10 @@ fn decimal(text: &str) -> Result<usize, String> {
 
 /// What rebuilding needs of a token model. The compiler's is the one in use;
 /// tests bring their own, since `proc_macro` works only inside a macro.
-trait Model {
+trait Model<'a> {
     type Tree: Clone;
 
-    fn leaf(&mut self, leaf: Leaf<'_>) -> Result<Self::Tree, String>;
+    fn leaf(&mut self, leaf: Leaf<'a>) -> Result<Self::Tree, String>;
 
     /// `span_of` is the input group whose span the new group takes, if any.
     fn group(
@@ -370,27 +370,66 @@ trait Model {
     fn is_group(tree: &Self::Tree) -> bool;
 }
 
-struct Compiler {
+/// The slots of the cache of new identifiers.
+const IDENT_SLOTS: usize = 64;
+
+struct Compiler<'a> {
     /// Asked for once: each request reads the compiler's bridge state.
     call_site: Span,
+    /// The identifier made last in each slot, with its text and rawness. An
+    /// output names the same few identifiers over and over (`Self`, `std`,
+    /// `Ok`), and a clone costs a small part of what making one anew does:
+    /// checking and interning its text.
+    idents: [Option<(&'a str, bool, Ident)>; IDENT_SLOTS],
+    /// The punctuation made so far, by character (all ASCII) and spacing.
+    puncts: [Option<Punct>; 256],
 }
 
-impl Compiler {
-    fn new() -> Compiler {
+impl<'a> Compiler<'a> {
+    fn new() -> Compiler<'a> {
         Compiler {
             call_site: Span::call_site(),
+            idents: std::array::from_fn(|_| None),
+            puncts: std::array::from_fn(|_| None),
         }
+    }
+
+    fn ident(&mut self, text: &'a str, raw: bool) -> Ident {
+        let bytes = text.as_bytes();
+        let (first, last) = (bytes.first(), bytes.last());
+        let slot = (bytes.len()
+            + 3 * usize::from(*first.unwrap_or(&0))
+            + usize::from(*last.unwrap_or(&0)))
+            % IDENT_SLOTS;
+        match &self.idents[slot] {
+            Some((made, made_raw, ident)) if *made == text && *made_raw == raw => ident.clone(),
+            _ => {
+                let ident = if raw {
+                    Ident::new_raw(text, self.call_site)
+                } else {
+                    Ident::new(text, self.call_site)
+                };
+                self.idents[slot] = Some((text, raw, ident.clone()));
+                ident
+            }
+        }
+    }
+
+    fn punct(&mut self, ch: char, spacing: Spacing) -> Punct {
+        let slot = usize::from(ch as u8) * 2 + usize::from(spacing == Spacing::Joint);
+        self.puncts[slot]
+            .get_or_insert_with(|| Punct::new(ch, spacing))
+            .clone()
     }
 }
 
-impl Model for Compiler {
+impl<'a> Model<'a> for Compiler<'a> {
     type Tree = TokenTree;
 
-    fn leaf(&mut self, leaf: Leaf<'_>) -> Result<TokenTree, String> {
+    fn leaf(&mut self, leaf: Leaf<'a>) -> Result<TokenTree, String> {
         Ok(match leaf {
-            Leaf::Ident { text, raw: false } => Ident::new(text, self.call_site).into(),
-            Leaf::Ident { text, raw: true } => Ident::new_raw(text, self.call_site).into(),
-            Leaf::Punct { ch, spacing } => Punct::new(ch, spacing).into(),
+            Leaf::Ident { text, raw } => self.ident(text, raw).into(),
+            Leaf::Punct { ch, spacing } => self.punct(ch, spacing).into(),
             Leaf::Str(value) => Literal::string(value).into(),
             Leaf::Usize {
                 value,
@@ -427,10 +466,10 @@ impl Model for Compiler {
 }
 
 /// Builds the engine's output, resolving handles against `originals`.
-fn rebuild<M: Model>(
+fn rebuild<'a, M: Model<'a>>(
     model: &mut M,
     originals: &[M::Tree],
-    data: &[u8],
+    data: &'a [u8],
 ) -> Result<Vec<M::Tree>, String> {
     let mut reader = Reader { data, pos: 0 };
     // The trees of every open group, one after another in one vector; each
@@ -507,7 +546,7 @@ mod tests {
 
     struct Render;
 
-    impl Model for Render {
+    impl Model<'_> for Render {
         type Tree = Shown;
 
         fn leaf(&mut self, leaf: Leaf<'_>) -> Result<Shown, String> {
@@ -827,7 +866,7 @@ mod tests {
     /// Counts nesting instead of rendering, which would be quadratic here.
     struct Depth;
 
-    impl Model for Depth {
+    impl Model<'_> for Depth {
         type Tree = usize;
 
         fn leaf(&mut self, _: Leaf<'_>) -> Result<usize, String> {
