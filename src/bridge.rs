@@ -292,7 +292,9 @@ impl<'a> Reader<'a> {
         }
         self.pos = start + length;
         let bytes = &data[start..start + length];
-        if bytes.is_ascii() {
+        // A plain loop: texts are a few bytes long, too short for the word
+        // at a time of `is_ascii` to pay for its set-up.
+        if bytes.iter().all(|&byte| byte < 0x80) {
             // SAFETY: ASCII is UTF-8. Nearly every text is ASCII, and this
             // test is cheaper than the full validation below.
             return Ok(unsafe { str::from_utf8_unchecked(bytes) });

@@ -4,6 +4,7 @@
 // tokens again (the tests compare outputs through that rendering).
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "model/errors.hpp"
@@ -49,6 +50,13 @@ bool same_tokens(const TokenStream& a, const TokenStream& b) {
   return true;
 }
 
+bool same_literal_forms(const TokenStream& a, const TokenStream& b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].literal_form != b[i].literal_form || !a[i].span.is_call_site() || !b[i].span.is_call_site()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -61,9 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LexedSource again = lex(" " + to_string(lexed.tokens), rule);
     if (again.error || !same_tokens(lexed.tokens, again.tokens)) fault("rendered tokens do not lex back alike");
   }
+  // lex_template reads the usual templates quickly and leaves the rest to
+  // the full lexer: either way, the full lexer's tokens or its panic.
+  std::optional<TokenStream> quick, full;
   try {
-    lex_template(source);
+    quick = lex_template(source);
   } catch (const MacroPanic&) {
+  }
+  try {
+    full = lex_template_fully(source);
+  } catch (const MacroPanic&) {
+  }
+  if (quick.has_value() != full.has_value()) fault("lex_template and the full lexer disagree on an error");
+  if (quick && (!same_tokens(*quick, *full) || !same_literal_forms(*quick, *full))) {
+    fault("lex_template's tokens are not the full lexer's");
   }
   return 0;
 }

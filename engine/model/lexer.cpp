@@ -565,9 +565,108 @@ class Lexer {
 
 }  // namespace
 
+namespace {
+
+constexpr bool is_ascii_ident_start(char c) { return c == '_' || static_cast<unsigned>((c | 0x20) - 'a') < 26u; }
+
+// The part of Rust that templates are written in, read in one plain loop:
+// they are lexed on every expansion. Identifiers, punctuation, groups, plain
+// string literals and lifetimes, all ASCII; whatever else there is (a
+// number, a character or prefixed literal, a raw identifier, a comment, a
+// mistake) leaves the whole template to the full lexer, which gives the same
+// tokens for what is read here.
+std::optional<TokenStream> lex_plain_template(std::string_view src) {
+  // The full lexer takes `#!` at the start for a shebang or inner attribute.
+  if (src.starts_with("#!")) return std::nullopt;
+  TokenStream out;
+  out.reserve(src.size() / 2 + 1, src.size());
+  constexpr std::size_t kMostDepth = 32;
+  std::array<std::pair<std::size_t, char>, kMostDepth> open{};  // each open group's index and its closer
+  std::size_t depth = 0;
+  const std::size_t n = src.size();
+  std::size_t i = 0;
+  const auto ident_end = [&](std::size_t from) {
+    while (from < n && is_ascii_ident_continue(src[from])) ++from;
+    return from;
+  };
+  while (i < n) {
+    const char c = src[i];
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      ++i;
+    } else if (is_ascii_ident_start(c)) {
+      const std::size_t end = ident_end(i + 1);
+      // `r#x`, `b"..."`, `r"..."` and the like are prefixed, and a byte
+      // past ASCII may continue the identifier.
+      if (end < n &&
+          (src[end] == '"' || src[end] == '#' || src[end] == '\'' || static_cast<unsigned char>(src[end]) >= 0x80)) {
+        const std::string_view word = src.substr(i, end - i);
+        if (word == "r" || word == "b" || word == "c" || word == "br" || word == "cr" || src[end] != '#') {
+          return std::nullopt;
+        }
+      }
+      out.push_ident(src.substr(i, end - i));
+      i = end;
+    } else if (c == '"') {
+      std::size_t end = i + 1;
+      while (end < n && src[end] != '"') end += src[end] == '\\' ? 2 : 1;
+      if (end >= n || (end + 1 < n &&
+                       (is_ascii_ident_continue(src[end + 1]) || static_cast<unsigned char>(src[end + 1]) >= 0x80))) {
+        return std::nullopt;  // unterminated, or with a suffix
+      }
+      std::optional<std::string> value = simple_string_value(src.substr(i, end + 1 - i));
+      if (!value) return std::nullopt;
+      out.push_literal(*value, LiteralForm::StringValue);
+      i = end + 1;
+    } else if (c == '\'') {
+      // A lifetime: `'` and a name not followed by another `'`.
+      if (i + 1 >= n || !is_ascii_ident_start(src[i + 1])) return std::nullopt;
+      const std::size_t end = ident_end(i + 2);
+      if (end < n && (src[end] == '\'' || src[end] == '#' || static_cast<unsigned char>(src[end]) >= 0x80)) {
+        return std::nullopt;
+      }
+      out.push_punct('\'', Spacing::Joint);
+      out.push_ident(src.substr(i + 1, end - i - 1));
+      i = end;
+    } else if (c == '(' || c == '[' || c == '{') {
+      if (depth == kMostDepth) return std::nullopt;
+      const Delimiter d = c == '(' ? Delimiter::Parenthesis : c == '[' ? Delimiter::Bracket : Delimiter::Brace;
+      open[depth++] = {out.open_group(d), c == '(' ? ')' : c == '[' ? ']' : '}'};
+      ++i;
+    } else if (c == ')' || c == ']' || c == '}') {
+      if (depth == 0 || open[depth - 1].second != c) return std::nullopt;
+      out.close_group(open[--depth].first);
+      ++i;
+    } else if (is_punct_char(c)) {
+      std::size_t end = i;
+      while (end < n && is_punct_char(src[end])) {
+        if (src[end] == '/' && end + 1 < n && (src[end + 1] == '/' || src[end + 1] == '*')) return std::nullopt;
+        ++end;
+      }
+      const std::string_view run = src.substr(i, end - i);
+      for (std::size_t k = 0; k < run.size();) {
+        const std::size_t len = operator_length(run, k);
+        for (std::size_t m = 0; m < len; ++m) out.push_punct(run[k + m], m + 1 < len ? Spacing::Joint : Spacing::Alone);
+        k += len;
+      }
+      i = end;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (depth != 0) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
 LexedSource lex(std::string_view source, SpacingRule spacing) { return Lexer(source, spacing).run(); }
 
 TokenStream lex_template(std::string_view source) {
+  if (std::optional<TokenStream> plain = lex_plain_template(source)) return std::move(*plain);
+  return lex_template_fully(source);
+}
+
+TokenStream lex_template_fully(std::string_view source) {
   LexedSource lexed = Lexer(source, SpacingRule::Operators, Lexer::Output::Template).run();
   if (lexed.error) {
     fail(concat("malformed template at ", std::to_string(lexed.error->at.line), ":",

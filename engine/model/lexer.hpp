@@ -41,5 +41,9 @@ LexedSource lex(std::string_view source, SpacingRule spacing = SpacingRule::Adja
 // Lexes a template: every token gets the call-site span and operator
 // spacing. A malformed template is a programming error and throws MacroPanic.
 TokenStream lex_template(std::string_view source);
+// The same with the full lexer alone, which lex_template leaves what its
+// quick reading of the usual templates does not cover; for tests that
+// compare the two.
+TokenStream lex_template_fully(std::string_view source);
 
 }  // namespace talvex

@@ -159,10 +159,11 @@ std::size_t encode(const TokenStream& tokens, std::uint8_t* out) {
     const std::string_view text = tokens.text(t);
     switch (t.kind) {
       case TokenKind::Ident: {
-        const bool raw = text.starts_with("r#");
+        // By hand: string_view's members are calls in the engine's builds.
+        const bool raw = text.size() >= 2 && text[0] == 'r' && text[1] == '#';
         sink.byte(static_cast<std::uint8_t>(Tag::Ident));
         sink.byte(raw ? 1 : 0);
-        sink.text(raw ? text.substr(2) : text);
+        sink.text(raw ? std::string_view(text.data() + 2, text.size() - 2) : text);
         break;
       }
       case TokenKind::Punct:

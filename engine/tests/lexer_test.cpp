@@ -347,6 +347,50 @@ TEST(LexTemplate, PlainStringLiteralsBecomeValues) {
   EXPECT_EQ(to_string(t), R"("{}" "a\"b\\c\n\t\0'" b"x" r"y" "\x41" 1 'c')");
 }
 
+// lex_template reads the usual templates itself and leaves the rest to the
+// full lexer; either way the tokens are the full lexer's.
+TEST(LexTemplate, QuickReadingAgreesWithTheFullLexer) {
+  const std::string_view sources[] = {
+      // read quickly
+      "impl #name { fn f(&self) -> ::std::fmt::Result { ::std::write!(f, \"{}\", self.x) } }",
+      "#( #a => ::std::option::Option::Some(#b) , )* _ => None",
+      "fn f<'de, D: X<'de>>(d: D) where D: 'static {}",
+      "\"a\\\"b\\n\\t\\0\\\\ c\" x",
+      "a::<T>() ..= ... <<= >>= != -> =>; $x:expr",
+      "\"é\" _ r_ br_x",
+      "",
+      // left to the full lexer
+      "1usize 0x1F 2.5",
+      "'c' b'x' '\\n'",
+      "r#match r\"raw\" r#\"raw\"# br\"b\" b\"b\" c\"c\"",
+      "\"x\"suffix \"\\x41\" \"\\u{e9}\"",
+      "a // comment\n b /* block */ c /// doc\n d",
+      "#!x",
+      "\tvalé \u200e\f x",
+      "'ab' 'r#x",
+      "x#y r#",
+  };
+  for (const std::string_view source : sources) {
+    EXPECT_EQ(describe(lex_template(source)), describe(lex_template_fully(source))) << source;
+  }
+  // A mistake is the full lexer's to report.
+  for (const std::string_view source : {"( ]", "a )", "{ b", "\"open"}) {
+    std::string quick, full;
+    try {
+      lex_template(source);
+    } catch (const MacroPanic& panic) {
+      quick = panic.message();
+    }
+    try {
+      lex_template_fully(source);
+    } catch (const MacroPanic& panic) {
+      full = panic.message();
+    }
+    EXPECT_FALSE(full.empty()) << source;
+    EXPECT_EQ(quick, full) << source;
+  }
+}
+
 TEST(LexTemplate, MalformedTemplateIsAPanic) {
   try {
     lex_template("a\n (b");
