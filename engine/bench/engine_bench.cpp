@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "host/talvex_engine.h"
-#include "model/lexer.hpp"
+#include "tools/source_lexer.hpp"
 #include "model/wire.hpp"
 
 extern "C" {

@@ -1,14 +1,15 @@
 // Bytes to tokens with both spacing rules, and as a template. Whatever the
 // bytes, the lexer returns tokens or an error; tokens it returns form a well
 // built stream, and rendering them gives source that lexes to the same
-// tokens again (the tests compare outputs through that rendering).
+// tokens again (the tests compare outputs through that rendering). What the
+// template lexer reads, the lexer reads alike.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "model/errors.hpp"
-#include "model/lexer.hpp"
+#include "tools/source_lexer.hpp"
 
 namespace {
 
@@ -50,9 +51,13 @@ bool same_tokens(const TokenStream& a, const TokenStream& b) {
   return true;
 }
 
-bool same_literal_forms(const TokenStream& a, const TokenStream& b) {
+// The same tokens, literals compared by the source they stand for.
+bool same_rendered(const TokenStream& a, const TokenStream& b) {
+  if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].literal_form != b[i].literal_form || !a[i].span.is_call_site() || !b[i].span.is_call_site()) return false;
+    if (a[i].kind != b[i].kind || a[i].delimiter != b[i].delimiter || !a[i].span.is_call_site()) return false;
+    if (a[i].kind == TokenKind::Punct && a[i].spacing != b[i].spacing) return false;
+    if (literal_source(a.text(i), a[i].literal_form) != literal_source(b.text(i), b[i].literal_form)) return false;
   }
   return true;
 }
@@ -69,20 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LexedSource again = lex(" " + to_string(lexed.tokens), rule);
     if (again.error || !same_tokens(lexed.tokens, again.tokens)) fault("rendered tokens do not lex back alike");
   }
-  // lex_template reads the usual templates quickly and leaves the rest to
-  // the full lexer: either way, the full lexer's tokens or its panic.
-  std::optional<TokenStream> quick, full;
+  // What the template lexer reads, the source lexer reads alike: the same
+  // tokens, a string's value the one its source text stands for.
+  std::optional<TokenStream> read;
   try {
-    quick = lex_template(source);
+    read = lex_template(source);
   } catch (const MacroPanic&) {
   }
-  try {
-    full = lex_template_fully(source);
-  } catch (const MacroPanic&) {
-  }
-  if (quick.has_value() != full.has_value()) fault("lex_template and the full lexer disagree on an error");
-  if (quick && (!same_tokens(*quick, *full) || !same_literal_forms(*quick, *full))) {
-    fault("lex_template's tokens are not the full lexer's");
+  if (read) {
+    const LexedSource lexed = lex(source, SpacingRule::Operators);
+    if (lexed.error || !same_rendered(*read, lexed.tokens)) fault("lex_template reads what the lexer does not");
   }
   return 0;
 }

@@ -7,7 +7,7 @@
 
 #include "model/generics.hpp"
 #include "model/item.hpp"
-#include "model/lexer.hpp"
+#include "tools/source_lexer.hpp"
 #include "model/nested.hpp"
 
 namespace {

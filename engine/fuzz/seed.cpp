@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "model/lexer.hpp"
+#include "tools/source_lexer.hpp"
 #include "model/wire.hpp"
 
 namespace {

@@ -139,9 +139,7 @@ TokenStream Template::expand(Args args) const {
   // many repetitions would otherwise grow by doubling, the old block and the
   // new one both live while it moves.
   std::size_t tokens = tokens_.size();
-  for (const Arg& arg : args) {
-    for (std::size_t i = 0; i < arg.size(); ++i) tokens += arg.count(i);
-  }
+  for (const Arg& arg : args) tokens += arg.tokens();
   TokenStream out;
   out.reserve(tokens, tokens * 6);
   expand_into(out, args);

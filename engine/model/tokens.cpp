@@ -80,9 +80,7 @@ void TokenStream::append(TokenRange range) {
   const std::size_t first = tokens_.size();
   tokens_.insert(tokens_.end(), begin, end);
   Token* const stop = tokens_.data() + tokens_.size();
-  for (Token* t = tokens_.data() + first; t != stop; ++t) {
-    t->text_offset = t->text_offset - from_offset + to_offset;
-  }
+  for (Token* t = tokens_.data() + first; t != stop; ++t) t->text_offset = t->text_offset - from_offset + to_offset;
 }
 
 void TokenStream::append_operator(std::string_view op) {

@@ -4,7 +4,7 @@
 
 #include "config/config.hpp"
 #include "model/item.hpp"
-#include "model/lexer.hpp"
+#include "tools/source_lexer.hpp"
 #include "support.hpp"
 
 namespace talvex::testing {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "model/item.hpp"
-#include "model/lexer.hpp"
+#include "tools/source_lexer.hpp"
 #include "partialclone/partialclone.hpp"
 #include "support.hpp"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "host/registry.hpp"
-#include "model/lexer.hpp"
+#include "tools/source_lexer.hpp"
 #include "model/tokens.hpp"
 
 namespace talvex::testing {

@@ -13,7 +13,7 @@
 #include "expander.hpp"
 #include "host/registry.hpp"
 #include "model/errors.hpp"
-#include "model/lexer.hpp"
+#include "source_lexer.hpp"
 #include "printer.hpp"
 
 #ifdef _WIN32

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/registry.hpp"
-#include "model/lexer.hpp"
+#include "source_lexer.hpp"
 #include "model/tokens.hpp"
 
 namespace talvex::tools {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "keywords.hpp"
-#include "model/doc_escape.hpp"
+#include "doc_escape.hpp"
 
 namespace talvex::tools {
 namespace {

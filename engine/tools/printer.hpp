@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "model/lexer.hpp"
+#include "source_lexer.hpp"
 #include "model/tokens.hpp"
 
 namespace talvex::tools {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/lexer.hpp"
+#include "tools/source_lexer.hpp"
 #include "model/tokens.hpp"
 
 namespace talvex::tools::testing {
