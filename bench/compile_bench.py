@@ -211,7 +211,7 @@ def perf_works() -> bool:
 def own_time(directory: Path, target: Path) -> dict:
     """One `cargo check` under perf: the processor time spent inside the
     proc-macro libraries the check loads (seconds), by symbol origin."""
-    data = OUT / "perf.data"
+    data = OUT / f"perf-{os.getpid()}.data"
     touch(directory)
     _, _, done = run(
         ["perf", "record", "-q", "-e", "task-clock", "-c", str(SAMPLE_PERIOD_NS), "-o", str(data), "--",
@@ -299,8 +299,11 @@ def compile_bench(args) -> None:
     own_reps = args.own_reps if perf_works() else 0
     if args.own_reps and not own_reps:
         log("perf cannot record here: no own times")
+    # Only the jobs with a peer to compare with: the others' checks are long
+    # and their macros' own time is a small part of them.
+    sampled = [entry for entry in timed if any(c.kind == "peer" for c in entry[0].crates)]
     for rep in range(own_reps):
-        order = timed[rep % len(timed):] + timed[: rep % len(timed)]
+        order = sampled[rep % len(sampled):] + sampled[: rep % len(sampled)]
         for job, crate, directory in order:
             results[crate.name].setdefault("own", []).append(own_time(directory, check_target))
         log(f"own-time round {rep + 1}/{own_reps} done")
@@ -333,7 +336,6 @@ def compile_bench(args) -> None:
                     "cpu_median": statistics.median(r["cpu"]),
                     "expand_median": statistics.median(r["expand"]) if r["expand"] else None,
                     "own": r.get("own", []),
-                    "own_median": own_median(r.get("own", [])),
                 }
             )
         report["jobs"].append({"name": job.name, "title": job.title, "items": job.items, "rows": rows})
@@ -341,14 +343,6 @@ def compile_bench(args) -> None:
     (OUT / name).write_text(json.dumps(report, indent=1))
     log(f"wrote {OUT / name}")
 
-
-def own_median(runs: list):
-    """The median run by its total, with its split; None without runs."""
-    if not runs:
-        return None
-    totals = sorted(runs, key=lambda split: sum(split.values()))
-    middle = totals[(len(totals) - 1) // 2]
-    return {"total": sum(middle.values()), **middle}
 
 
 def build_bench(args) -> None:

@@ -125,6 +125,13 @@ def jobs(
     bincode_derive = {"bincode": '{ version = "2", features = ["derive"] }'}
     common = {"talvex_common": None}  # path dependency, filled in by the writer
 
+    # CustomValueEnum calls the `to_str` of EnumDisplay; alone, it finds one
+    # in a trait, so that its own time can be told from EnumDisplay's.
+    to_str_stand_in = (
+        "pub trait ToStr {\n    fn to_str(&self) -> &'static str {\n        \"\"\n    }\n}\n"
+        "impl<T> ToStr for T {}\n"
+    )
+
     return [
         Job("display", "EnumDisplay: variant names as text, Display", enum_items,
             pair("display", "#[derive(talvex_proc_macros::EnumDisplay)]")
@@ -143,6 +150,10 @@ def jobs(
             pair("value_enum",
                  "#[derive(Clone, talvex_proc_macros::EnumDisplay, talvex_proc_macros::CustomValueEnum)]",
                  clap, skip_every=variant_count, skip_attr="#[value_enum(skip)]")
+            + [Crate("value_enum", "talvex", "talvex CustomValueEnum alone",
+                     enums(enum_count, variant_count, "#[derive(Clone, talvex_proc_macros::CustomValueEnum)]",
+                           prelude=to_str_stand_in, skip_every=variant_count, skip_attr="#[value_enum(skip)]"),
+                     clap)]
             + [Crate("value_enum", "peer", "clap ValueEnum",
                      enums(enum_count, variant_count, "#[derive(Clone, clap::ValueEnum)]",
                            skip_every=variant_count, skip_attr="#[value(skip)]"), clap_derive)]),
@@ -188,7 +199,7 @@ def with_before(job_list):
     writer points at the library of a baseline revision."""
     for job in job_list:
         twins = [
-            Crate(c.job, "before", "talvex before", c.source, dict(c.deps)) for c in job.crates if c.kind == "talvex"
+            Crate(c.job, "before", f"{c.label} before", c.source, dict(c.deps)) for c in job.crates if c.kind == "talvex"
         ]
         job.crates[1:1] = twins
     return job_list
