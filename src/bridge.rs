@@ -10,7 +10,7 @@
 //! directions walk with explicit stacks.
 
 use std::fmt::{self, Display, Write};
-use std::{str, vec};
+use std::{mem, str};
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
@@ -291,15 +291,7 @@ impl<'a> Reader<'a> {
             return Err(truncated());
         }
         self.pos = start + length;
-        let bytes = &data[start..start + length];
-        // A plain loop: texts are a few bytes long, too short for the word
-        // at a time of `is_ascii` to pay for its set-up.
-        if bytes.iter().all(|&byte| byte < 0x80) {
-            // SAFETY: ASCII is UTF-8. Nearly every text is ASCII, and this
-            // test is cheaper than the full validation below.
-            return Ok(unsafe { str::from_utf8_unchecked(bytes) });
-        }
-        str::from_utf8(bytes).map_err(|_| "text is not UTF-8".to_owned())
+        str::from_utf8(&data[start..start + length]).map_err(|_| "text is not UTF-8".to_owned())
     }
 }
 
@@ -366,7 +358,7 @@ trait Model<'a> {
         &mut self,
         delimiter: Delimiter,
         span_of: Option<&Self::Tree>,
-        trees: vec::Drain<'_, Self::Tree>,
+        trees: Vec<Self::Tree>,
     ) -> Self::Tree;
 
     fn is_group(tree: &Self::Tree) -> bool;
@@ -374,54 +366,50 @@ trait Model<'a> {
 
 /// The slots of the cache of new identifiers.
 const IDENT_SLOTS: usize = 64;
+/// The index of a slot that holds no identifier yet.
+const EMPTY: usize = usize::MAX;
 
 struct Compiler<'a> {
     /// Asked for once: each request reads the compiler's bridge state.
     call_site: Span,
-    /// The identifier made last in each slot, with its text and rawness. An
-    /// output names the same few identifiers over and over (`Self`, `std`,
-    /// `Ok`), and a clone costs a small part of what making one anew does:
-    /// checking and interning its text.
-    idents: [Option<(&'a str, bool, Ident)>; IDENT_SLOTS],
-    /// The punctuation made so far, by character (all ASCII) and spacing.
-    puncts: [Option<Punct>; 256],
+    /// For each slot, the text and rawness of the identifier made last in it,
+    /// and its index in `made`. An output names the same few identifiers over
+    /// and over (`Self`, `std`, `Ok`), and a clone costs a small part of what
+    /// making one anew does: checking and interning its text. Plain values,
+    /// which the dev profile's unoptimised build too sets up in one fill.
+    slots: [(&'a str, bool, usize); IDENT_SLOTS],
+    made: Vec<Ident>,
 }
 
 impl<'a> Compiler<'a> {
     fn new() -> Compiler<'a> {
         Compiler {
             call_site: Span::call_site(),
-            idents: std::array::from_fn(|_| None),
-            puncts: std::array::from_fn(|_| None),
+            slots: [("", false, EMPTY); IDENT_SLOTS],
+            made: Vec::new(),
         }
     }
 
     fn ident(&mut self, text: &'a str, raw: bool) -> Ident {
         let bytes = text.as_bytes();
-        let (first, last) = (bytes.first(), bytes.last());
-        let slot = (bytes.len()
-            + 3 * usize::from(*first.unwrap_or(&0))
-            + usize::from(*last.unwrap_or(&0)))
+        let Some(&first) = bytes.first() else {
+            // Not an identifier: proc_macro says so.
+            return Ident::new(text, self.call_site);
+        };
+        let slot = (bytes.len() + 3 * usize::from(first) + usize::from(bytes[bytes.len() - 1]))
             % IDENT_SLOTS;
-        match &self.idents[slot] {
-            Some((made, made_raw, ident)) if *made == text && *made_raw == raw => ident.clone(),
-            _ => {
-                let ident = if raw {
-                    Ident::new_raw(text, self.call_site)
-                } else {
-                    Ident::new(text, self.call_site)
-                };
-                self.idents[slot] = Some((text, raw, ident.clone()));
-                ident
-            }
+        let (made_text, made_raw, index) = self.slots[slot];
+        if index != EMPTY && made_raw == raw && made_text == text {
+            return self.made[index].clone();
         }
-    }
-
-    fn punct(&mut self, ch: char, spacing: Spacing) -> Punct {
-        let slot = usize::from(ch as u8) * 2 + usize::from(spacing == Spacing::Joint);
-        self.puncts[slot]
-            .get_or_insert_with(|| Punct::new(ch, spacing))
-            .clone()
+        let ident = if raw {
+            Ident::new_raw(text, self.call_site)
+        } else {
+            Ident::new(text, self.call_site)
+        };
+        self.slots[slot] = (text, raw, self.made.len());
+        self.made.push(ident.clone());
+        ident
     }
 }
 
@@ -431,7 +419,7 @@ impl<'a> Model<'a> for Compiler<'a> {
     fn leaf(&mut self, leaf: Leaf<'a>) -> Result<TokenTree, String> {
         Ok(match leaf {
             Leaf::Ident { text, raw } => self.ident(text, raw).into(),
-            Leaf::Punct { ch, spacing } => self.punct(ch, spacing).into(),
+            Leaf::Punct { ch, spacing } => Punct::new(ch, spacing).into(),
             Leaf::Str(value) => Literal::string(value).into(),
             Leaf::Usize {
                 value,
@@ -452,10 +440,10 @@ impl<'a> Model<'a> for Compiler<'a> {
         &mut self,
         delimiter: Delimiter,
         span_of: Option<&TokenTree>,
-        trees: vec::Drain<'_, TokenTree>,
+        trees: Vec<TokenTree>,
     ) -> TokenTree {
         // One call of the compiler for the whole group.
-        let mut group = Group::new(delimiter, trees.collect());
+        let mut group = Group::new(delimiter, trees.into_iter().collect());
         if let Some(original) = span_of {
             group.set_span(original.span());
         }
@@ -474,10 +462,9 @@ fn rebuild<'a, M: Model<'a>>(
     data: &'a [u8],
 ) -> Result<Vec<M::Tree>, String> {
     let mut reader = Reader { data, pos: 0 };
-    // The trees of every open group, one after another in one vector; each
-    // open group keeps its delimiter, its span donor and where its own trees
-    // start, which its close takes out of the vector.
-    let mut open: Vec<(Delimiter, Option<usize>, usize)> = Vec::new();
+    // Each open group keeps its delimiter, its span donor and the trees of
+    // its parent, which `trees` returns to on the matching close.
+    let mut open: Vec<(Delimiter, Option<usize>, Vec<M::Tree>)> = Vec::new();
     let mut trees = Vec::new();
     loop {
         let at = reader.pos;
@@ -507,15 +494,15 @@ fn rebuild<'a, M: Model<'a>>(
                         )));
                     }
                 }
-                open.push((delimiter, span_of, trees.len()));
+                open.push((delimiter, span_of, mem::take(&mut trees)));
             }
             Record::Close => {
-                let Some((delimiter, span_of, start)) = open.pop() else {
+                let Some((delimiter, span_of, parent)) = open.pop() else {
                     return Err(malformed("close without an open group".to_owned()));
                 };
+                let inner = mem::replace(&mut trees, parent);
                 let span_of = span_of.map(|handle| &originals[handle]);
-                let group = model.group(delimiter, span_of, trees.drain(start..));
-                trees.push(group);
+                trees.push(model.group(delimiter, span_of, inner));
             }
         }
     }
@@ -571,7 +558,7 @@ mod tests {
             &mut self,
             delimiter: Delimiter,
             span_of: Option<&Shown>,
-            trees: vec::Drain<'_, Shown>,
+            trees: Vec<Shown>,
         ) -> Shown {
             let (open, close) = match delimiter {
                 Delimiter::Parenthesis => ("(", ")"),
@@ -579,7 +566,7 @@ mod tests {
                 Delimiter::Bracket => ("[", "]"),
                 Delimiter::None => ("<", ">"),
             };
-            let inner: Vec<String> = trees.map(|tree| tree.text).collect();
+            let inner: Vec<&str> = trees.iter().map(|tree| tree.text.as_str()).collect();
             let donor = span_of.map_or(String::new(), |tree| format!("@{}", tree.text));
             Shown {
                 text: format!("{open}{}{close}{donor}", inner.join(" ")),
@@ -875,13 +862,8 @@ mod tests {
             Ok(0)
         }
 
-        fn group(
-            &mut self,
-            _: Delimiter,
-            _: Option<&usize>,
-            trees: vec::Drain<'_, usize>,
-        ) -> usize {
-            1 + trees.max().unwrap_or(0)
+        fn group(&mut self, _: Delimiter, _: Option<&usize>, trees: Vec<usize>) -> usize {
+            1 + trees.into_iter().max().unwrap_or(0)
         }
 
         fn is_group(_: &usize) -> bool {
