@@ -26,14 +26,20 @@
 //!   job, so the build takes no tokens from cargo's jobserver and needs no
 //!   client of it (the jobserver and libc crates were two seconds of compile
 //!   of their own in an application's build).
-//! - The optimisation level is fixed, not cargo's `OPT_LEVEL`, which is 0 for
-//!   proc macros in dev and release builds alike: `g`, with GCC's inlining of
-//!   functions called once (Clang reads `g` as 1), and 1 for MSVC, which has
-//!   no `g`. GCC compiles the engine so with a third fewer instructions than
-//!   at 1 (9.5 G against 14.6 G); expansions take 1.05 to 1.6 times the
-//!   instructions they took at 1 (1.26 on the geometric mean of the
-//!   benchmark's cases), the lexer's hot paths being written to need no
-//!   inlining. Level 0 costs as much to compile and expands 6.7 times slower.
+//! - The optimisation level follows cargo's `OPT_LEVEL` for this package,
+//!   which is 0 for proc macros and what they depend on in dev and release
+//!   alike, unless the user raises it (`[profile.dev.build-override]`, or
+//!   this package by name). At 0 it is `g`, with GCC's inlining of functions
+//!   called once (Clang reads `g` as 1), and 1 for MSVC, which has no `g`:
+//!   GCC compiles the engine so in 9.5 G instructions, against 14.4 G at 1,
+//!   and expansions take 1.45 times the instructions they take at 1 (the
+//!   geometric mean of 11 cases of the engine benchmark, 10 variants or 5
+//!   fields), the hot paths being written to need no inlining. Level 0
+//!   costs as much to compile and expanded 6.7 times slower when measured.
+//!   A raised level is what the user asked for: 1 gives 1, 2 and 3 give 2
+//!   (22.7 G to compile, expansions at 0.62 of `g`'s instructions), `s` and
+//!   `z` give `s` (16.5 G, expansions hardly faster than `g`); MSVC gets 2
+//!   for 2 and 3, and 1 otherwise.
 //! - No debug information, which would make the engine's compile a third
 //!   dearer for the engine's developers alone; they have the CMake build.
 
