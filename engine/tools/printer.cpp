@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "keywords.hpp"
 #include "doc_escape.hpp"
+#include "keywords.hpp"
 
 namespace talvex::tools {
 namespace {
