@@ -246,7 +246,8 @@ bool is_plain_ident(std::string_view text) {
     // ASCII letters, digits and `_` without a call: every identifier of the
     // input is checked.
     const char c = text[i];
-    if (i > 0 && (c == '_' || static_cast<unsigned>((c | 0x20) - 'a') < 26u || static_cast<unsigned>(c - '0') < 10u)) {
+    const bool letter = c == '_' || static_cast<unsigned>((c | 0x20) - 'a') < 26u;
+    if (letter || (i > 0 && static_cast<unsigned>(c - '0') < 10u)) {
       ++i;
       continue;
     }
