@@ -1,10 +1,12 @@
 """Compile-time benchmark through the real compiler, and the clean-build cost.
 
-    python3 bench/compile_bench.py compile [--reps N] [--passes-reps N] [--small] [--baseline REV]
+    python3 bench/compile_bench.py compile [--reps N] [--passes-reps N] [--own-reps N] [--small] [--optimised]
+                                           [--baseline REV]
     python3 bench/compile_bench.py build [--reps N] [--jobs J ...] [--baseline REV]
     python3 bench/compile_bench.py app [--reps N] [--jobs J ...] [--baseline REV]
 
-Results go to build/bench/compile.json, build.json and app.json, which
+Results go to build/bench/compile.json (compile_optimised.json with
+--optimised), build.json and app.json, which
 bench/report.py turns into the report. Nothing here judges a figure.
 
 The library is measured from a snapshot taken at the start of a run, so that
@@ -159,12 +161,90 @@ def expand_seconds(stderr: str):
     return None
 
 
+# The macros' own time is sampled on the processor clock of the compiler's
+# processes, one sample per this many nanoseconds of it.
+SAMPLE_PERIOD_NS = 100_000
+
+# Symbols of the proc-macro libraries by where their code comes from. Rust's
+# symbols (v0 `_R...`, or legacy `_ZN...17h<hash>E`) name their crates with a
+# length prefix, the crate whose path the symbol is first; what is not Rust's
+# is the engine's C++.
+LEGACY_RUST = re.compile(r"^_ZN(\d+)(.*)17h[0-9a-f]{16}E$")
+V0_CRATE_ROOT = re.compile(r"C(?:s[0-9a-zA-Z]*_)?(\d+)")
+
+
+def rust_crate(symbol: str):
+    """The crate a Rust symbol's path starts in; None for a symbol not Rust's."""
+    if symbol.startswith("_R"):
+        root = V0_CRATE_ROOT.search(symbol)
+        if not root:
+            return ""
+        start = root.end()
+        return symbol[start:start + int(root.group(1))]
+    legacy = LEGACY_RUST.match(symbol)
+    if not legacy:
+        return None
+    component = legacy.group(2)[: int(legacy.group(1))]
+    # `<proc_macro::TokenStream as ...>`, a trait's impl: the type's crate.
+    return component.removeprefix("_$LT$").split("..")[0]
+
+
+def symbol_origin(symbol: str) -> str:
+    """"engine", "proc_macro" (the client side of the compiler's bridge,
+    built into every proc-macro library), "rust" (the library's own Rust and
+    the generic code of std it instantiates) or "unknown"."""
+    if not symbol or symbol.startswith("[unknown]"):
+        return "unknown"
+    # LLVM's suffix on a local function it made a copy of.
+    crate = rust_crate(re.sub(r"\.llvm\.\d+$", "", symbol))
+    if crate is None:
+        return "engine"
+    return "proc_macro" if crate == "proc_macro" else "rust"
+
+
+def perf_works() -> bool:
+    done = subprocess.run(["perf", "record", "-q", "-e", "task-clock", "-o", os.devnull, "true"],
+                          capture_output=True) if shutil.which("perf") else None
+    return bool(done) and done.returncode == 0
+
+
+def own_time(directory: Path, target: Path) -> dict:
+    """One `cargo check` under perf: the processor time spent inside the
+    proc-macro libraries the check loads (seconds), by symbol origin."""
+    data = OUT / f"perf-{os.getpid()}.data"
+    touch(directory)
+    _, _, done = run(
+        ["perf", "record", "-q", "-e", "task-clock", "-c", str(SAMPLE_PERIOD_NS), "-o", str(data), "--",
+         "cargo", "check", "--quiet", "--offline"],
+        directory, {"CARGO_TARGET_DIR": str(target)},
+    )
+    if done.returncode != 0:
+        raise SystemExit(f"{directory.name}: cargo check under perf failed\n{done.stderr[-3000:]}")
+    script = subprocess.run(["perf", "script", "-i", str(data), "-F", "ip,sym,dso", "--no-demangle"],
+                            capture_output=True, text=True, check=True).stdout
+    deps = str(target / "debug" / "deps") + "/"
+    split = {}
+    for line in script.splitlines():
+        # "ADDRESS SYMBOL (LIBRARY)"
+        sample, _, dso = line.strip().rpartition(" (")
+        if not dso.startswith(deps) or not dso.endswith(".so)"):
+            continue
+        origin = symbol_origin(sample.partition(" ")[2].strip())
+        split[origin] = split.get(origin, 0) + 1
+    data.unlink()
+    return {origin: samples * SAMPLE_PERIOD_NS * 1e-9 for origin, samples in split.items()}
+
+
 def compile_bench(args) -> None:
     talvex = take_snapshot()
     before = take_baseline_snapshot(args.baseline) if args.baseline else None
-    root = OUT / "crates"
-    check_target = OUT / "target" / "check"
-    passes_target = OUT / "target" / "passes"
+    # The optimised case: the same crates, whose macros and everything they
+    # are built from (the engine, syn and the other peers' stacks) cargo
+    # builds at opt-level 3.
+    suffix = "-optimised" if args.optimised else ""
+    root = OUT / f"crates{suffix}"
+    check_target = OUT / "target" / f"check{suffix}"
+    passes_target = OUT / "target" / f"passes{suffix}"
     if args.small:
         job_list = crates.jobs(enum_count=50, struct_count=50, dispatch_count=10, serde_count=10)
     else:
@@ -174,7 +254,9 @@ def compile_bench(args) -> None:
     entries = []
     for job in job_list:
         for crate in job.crates:
-            entries.append((job, crate, crates.write_crate(crate, root, talvex, FLOOR, before)))
+            entries.append(
+                (job, crate, crates.write_crate(crate, root, talvex, FLOOR, before, optimised=args.optimised))
+            )
 
     check = ["cargo", "check", "--quiet", "--offline"]
     # Fetches and builds every dependency once; a crate that fails to check is reported, not timed.
@@ -214,11 +296,24 @@ def compile_bench(args) -> None:
                 raise SystemExit(f"{crate.name}: no expand_crate line in\n{done.stderr[-3000:]}")
             results[crate.name]["expand"].append(seconds)
         log(f"time-passes round {rep + 1}/{args.passes_reps} done")
+    own_reps = args.own_reps if perf_works() else 0
+    if args.own_reps and not own_reps:
+        log("perf cannot record here: no own times")
+    # Only the jobs with a peer to compare with: the others' checks are long
+    # and their macros' own time is a small part of them.
+    sampled = [entry for entry in timed if any(c.kind == "peer" for c in entry[0].crates)]
+    for rep in range(own_reps):
+        order = sampled[rep % len(sampled):] + sampled[: rep % len(sampled)]
+        for job, crate, directory in order:
+            results[crate.name].setdefault("own", []).append(own_time(directory, check_target))
+        log(f"own-time round {rep + 1}/{own_reps} done")
 
     report = {
         "rustc": subprocess.run(["rustc", "--version"], capture_output=True, text=True).stdout.strip(),
         "reps": args.reps,
         "passes_reps": args.passes_reps,
+        "own_reps": own_reps,
+        "optimised": args.optimised,
         "baseline": args.baseline,
         "failed": failed,
         "jobs": [],
@@ -240,11 +335,14 @@ def compile_bench(args) -> None:
                     "wall_median": statistics.median(r["wall"]),
                     "cpu_median": statistics.median(r["cpu"]),
                     "expand_median": statistics.median(r["expand"]) if r["expand"] else None,
+                    "own": r.get("own", []),
                 }
             )
         report["jobs"].append({"name": job.name, "title": job.title, "items": job.items, "rows": rows})
-    (OUT / "compile.json").write_text(json.dumps(report, indent=1))
-    log(f"wrote {OUT / 'compile.json'}")
+    name = f"compile{suffix.replace('-', '_')}.json"
+    (OUT / name).write_text(json.dumps(report, indent=1))
+    log(f"wrote {OUT / name}")
+
 
 
 def build_bench(args) -> None:
@@ -405,6 +503,10 @@ def main() -> None:
     c.add_argument("--passes-reps", type=int, default=3)
     c.add_argument("--small", action="store_true", help="50 items per crate, for a quick look")
     c.add_argument("--baseline", help="a git revision of the library whose crates are checked beside")
+    c.add_argument("--optimised", action="store_true",
+                   help="the macros and their dependencies built at opt-level 3 (compile_optimised.json)")
+    c.add_argument("--own-reps", type=int, default=0,
+                   help="checks under perf of each crate, for the time spent inside its macros")
     b = sub.add_parser("build")
     b.add_argument("--reps", type=int, default=3)
     b.add_argument("--jobs", type=int, nargs="*", default=[0, 2], help="0: cargo's default")

@@ -125,6 +125,13 @@ def jobs(
     bincode_derive = {"bincode": '{ version = "2", features = ["derive"] }'}
     common = {"talvex_common": None}  # path dependency, filled in by the writer
 
+    # CustomValueEnum calls the `to_str` of EnumDisplay; alone, it finds one
+    # in a trait, so that its own time can be told from EnumDisplay's.
+    to_str_stand_in = (
+        "pub trait ToStr {\n    fn to_str(&self) -> &'static str {\n        \"\"\n    }\n}\n"
+        "impl<T> ToStr for T {}\n"
+    )
+
     return [
         Job("display", "EnumDisplay: variant names as text, Display", enum_items,
             pair("display", "#[derive(talvex_proc_macros::EnumDisplay)]")
@@ -143,6 +150,10 @@ def jobs(
             pair("value_enum",
                  "#[derive(Clone, talvex_proc_macros::EnumDisplay, talvex_proc_macros::CustomValueEnum)]",
                  clap, skip_every=variant_count, skip_attr="#[value_enum(skip)]")
+            + [Crate("value_enum", "talvex", "talvex CustomValueEnum alone",
+                     enums(enum_count, variant_count, "#[derive(Clone, talvex_proc_macros::CustomValueEnum)]",
+                           prelude=to_str_stand_in, skip_every=variant_count, skip_attr="#[value_enum(skip)]"),
+                     clap)]
             + [Crate("value_enum", "peer", "clap ValueEnum",
                      enums(enum_count, variant_count, "#[derive(Clone, clap::ValueEnum)]",
                            skip_every=variant_count, skip_attr="#[value(skip)]"), clap_derive)]),
@@ -188,16 +199,23 @@ def with_before(job_list):
     writer points at the library of a baseline revision."""
     for job in job_list:
         twins = [
-            Crate(c.job, "before", "talvex before", c.source, dict(c.deps)) for c in job.crates if c.kind == "talvex"
+            Crate(c.job, "before", f"{c.label} before", c.source, dict(c.deps)) for c in job.crates if c.kind == "talvex"
         ]
         job.crates[1:1] = twins
     return job_list
 
 
-def write_crate(crate: Crate, root: Path, talvex: Path, floor: Path, before: Path = None) -> Path:
+# What a user writes to have the macros built optimised: everything built for
+# the build (proc macros, what they depend on, build scripts) at opt-level 3.
+OPTIMISED_PROFILE = "\n[profile.dev.build-override]\nopt-level = 3\n"
+
+
+def write_crate(crate: Crate, root: Path, talvex: Path, floor: Path, before: Path = None,
+                optimised: bool = False) -> Path:
     """Writes one crate; returns its directory. `talvex` and `floor` are the
     directories of the two macro crates, `before` the library of a baseline
-    revision for the crates of kind "before"."""
+    revision for the crates of kind "before"; `optimised` builds the macros and
+    their dependencies at opt-level 3."""
     directory = root / crate.name
     (directory / "src").mkdir(parents=True, exist_ok=True)
     deps = []
@@ -219,7 +237,7 @@ def write_crate(crate: Crate, root: Path, talvex: Path, floor: Path, before: Pat
         "publish = false\n\n"
         "[dependencies]\n" + "\n".join(deps) + "\n\n"
         "# Generated; stands alone.\n"
-        "[workspace]\n"
+        "[workspace]\n" + (OPTIMISED_PROFILE if optimised else "")
     )
     write_if_changed(directory / "Cargo.toml", manifest)
     write_if_changed(directory / "src" / "lib.rs", crate.source)

@@ -61,6 +61,8 @@ def main() -> None:
     parser.add_argument("--timeout", type=float, default=600)
     parser.add_argument("--baseline", help="the git revision BENCH_BINARY was built from: its counts go to "
                         "engine_ir_before.json, beside this tree's")
+    parser.add_argument("--optimised", action="store_true",
+                        help="BENCH_BINARY is this tree's engine at the optimised level: engine_ir_optimised.json")
     args = parser.parse_args()
     todo = list(cases(args.binary))
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
@@ -69,6 +71,9 @@ def main() -> None:
     if args.baseline:
         path = OUT / "engine_ir_before.json"
         path.write_text(json.dumps({"baseline": args.baseline, "rows": rows}, indent=1))
+    elif args.optimised:
+        path = OUT / "engine_ir_optimised.json"
+        path.write_text(json.dumps(rows, indent=1))
     else:
         path = OUT / "engine_ir.json"
         path.write_text(json.dumps(rows, indent=1))

@@ -3,7 +3,7 @@
     python3 bench/report.py [--out bench/REPORT.md]
 
 Reads engine.json (Google Benchmark), engine_ir.json (callgrind),
-compile.json, build.json and app.json, whichever exist, and states each figure with
+compile.json, compile_optimised.json, build.json and app.json, whichever exist, and states each figure with
 the machine it was measured on. The targets are stated beside the figures;
 nothing here fails on a figure.
 """
@@ -71,7 +71,7 @@ def split_name(run_name):
     return case, int(size)
 
 
-def engine_section(engine, ir, ir_before=None, baseline=None):
+def engine_section(engine, ir, ir_before=None, baseline=None, ir_optimised=None):
     lines = ["## 1. Engine: one expansion through `talvex_expand`", ""]
     lines += [
         "Each macro on generated input of growing size, driven through the C entry the bridge calls, with the "
@@ -85,13 +85,24 @@ def engine_section(engine, ir, ir_before=None, baseline=None):
             "script gave it, and *Ir ratio* this engine's against it."
             if ir_before
             else ""
+        )
+        + (
+            " *Ir at -O2* is the count for this engine compiled as the build script compiles it when cargo's "
+            "`OPT_LEVEL` is 2 or 3, and *ratio* that against the default build's."
+            if ir_optimised
+            else ""
         ),
         "",
         "| case | size | tokens | wire bytes | time | ns / token | growth per 10x | Ir / token | Ir growth per 10x "
-        "| peak heap | heap / wire | allocations / token |" + (" Ir / token before | Ir ratio |" if ir_before else ""),
-        "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|" + ("--:|--:|" if ir_before else ""),
+        "| peak heap | heap / wire | allocations / token |"
+        + (" Ir / token before | Ir ratio |" if ir_before else "")
+        + (" Ir / token at -O2 | ratio |" if ir_optimised else ""),
+        "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|"
+        + ("--:|--:|" if ir_before else "")
+        + ("--:|--:|" if ir_optimised else ""),
     ]
     ir_by = {(r["case"], r["size"]): r for r in (ir or [])}
+    optimised_by = {(r["case"], r["size"]): r for r in (ir_optimised or [])}
     before_by = {(r["case"], r["size"]): r for r in (ir_before or [])}
     rows = {}
     errors = {}
@@ -143,16 +154,22 @@ def engine_section(engine, ir, ir_before=None, baseline=None):
                     row += f" {old['ir'] / tokens:,.0f} | {r['ir'] / old['ir']:.2f} |"
                 else:
                     row += " | |"
+            if ir_optimised:
+                fast = optimised_by.get((case, size))
+                if fast and fast.get("ir") and r and r.get("ir"):
+                    row += f" {fast['ir'] / tokens:,.0f} | {fast['ir'] / r['ir']:.2f} |"
+                else:
+                    row += " | |"
             lines.append(row)
             previous = (seconds, tokens)
     lines.append("")
     return lines
 
 
-def compile_section(data):
-    lines = ["## 2. Compile time through the real compiler", ""]
+def compile_section(data, heading="## 2. Compile time through the real compiler", profile=""):
+    lines = [heading, ""]
     lines += [
-        f"`cargo check` of one generated crate, its dependencies built beforehand, without incremental "
+        profile + f"`cargo check` of one generated crate, its dependencies built beforehand, without incremental "
         f"compilation (`CARGO_INCREMENTAL=0`: a re-check would otherwise reuse the checking of unchanged "
         f"generated code), median of {data['reps']} interleaved runs, with "
         f"{data['rustc']}. *floor*: the same source with macros that read their input the way the bridge does "
@@ -199,6 +216,144 @@ def compile_section(data):
     if data.get("failed"):
         lines += ["Crates that did not check, and were not timed: " + ", ".join(sorted(data["failed"])), ""]
     return lines
+
+
+# The macro each job's crates measure against their peers, and its ratio of
+# expand_crate above the floor to the best peer's in the default profile
+# before the optimised engine (bench/FINDINGS.md), which the default profile
+# may not rise above by more than 0.05.
+TARGET_JOBS = [
+    ("display", "talvex", "EnumDisplay", 0.46),
+    ("from_str", "talvex", "EnumFromStr", 0.60),
+    ("all", "talvex", "EnumAll", 0.65),
+    ("value_enum", "talvex", "CustomValueEnum (+ EnumDisplay, as section 2)", 0.96),
+    ("value_enum", "talvex CustomValueEnum alone", "CustomValueEnum alone", None),
+    ("dispatch", "talvex", "MatchEachVariantMacro", 0.01),
+    ("encode", "talvex", "FakeEncode + FakeDecode", 0.13),
+]
+ORIGINS = [("engine", "engine (C++)"), ("rust", "bridge and std's generic code"), ("proc_macro", "proc_macro")]
+
+
+def own_totals(row):
+    return sorted(sum(split.values()) for split in row.get("own", []))
+
+
+def own_best(row):
+    """The least own time of a crate's runs, and that run's split; None without runs."""
+    runs = row.get("own", [])
+    if not runs:
+        return None
+    return min(runs, key=lambda split: sum(split.values()))
+
+
+def best_peer_own(rows):
+    # A built-in derive runs no proc macro: no own time to compare with.
+    peers = [r for r in rows if r["kind"] == "peer" and own_totals(r) and own_totals(r)[0] > 0]
+    return min(peers, key=lambda r: own_totals(r)[0]) if peers else None
+
+
+def expand_ratio(rows, label):
+    """expand_crate above the floor of the crate `label` over the best peer's."""
+    floor = next((r for r in rows if r["kind"] == "floor"), None)
+    peers = [r for r in rows if r["kind"] == "peer" and r["expand_median"] is not None]
+    row = next((r for r in rows if r["label"] == label), None)
+    if not (floor and peers and row):
+        return None
+    best = min(r["expand_median"] for r in peers) - floor["expand_median"]
+    above = row["expand_median"] - floor["expand_median"]
+    return above / best if best > 0 and above > 0 else None
+
+
+def own_section(default, optimised):
+    """The macros' own time: perf's samples inside the proc-macro libraries
+    during one check, in both profiles, with where it goes."""
+    reps = max((d or {}).get("own_reps", 0) for d in (default, optimised))
+    if not reps:
+        return []
+    lines = [
+        "## 2c. The macros' own time",
+        "",
+        "The processor time spent inside the proc-macro libraries during one `cargo check` of the crates of "
+        "sections 2 and 2b (perf, the processor clock sampled every 100 µs in the compiler's processes, the "
+        "samples of the macro crates' shared libraries counted): the macros' own run, without the compiler's "
+        f"work on their output or its side of the calls they make. *Best* is the least of {reps} interleaved "
+        "runs, *median* their median; ratios are of the best runs, *vs best peer* against the peer whose best "
+        "is least. The split is the best run's, by symbol: the engine's C++, the macro crate's Rust (the "
+        "bridge, and the generic code of std it instantiates) and `proc_macro`'s client side, which builds "
+        "every token tree the compiler gets; a syn-based peer's own Rust is syn, quote, proc-macro2 and its "
+        "derive.",
+        "",
+        "| job | crate | default: best | median | vs best peer | optimised: best | median | vs best peer "
+        "| optimised: engine | bridge and std | proc_macro |",
+        "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|",
+    ]
+    by_profile = [{j["name"]: j for j in (d or {"jobs": []})["jobs"]} for d in (default, optimised)]
+    for job in (optimised or default)["jobs"]:
+        sides = [profile.get(job["name"]) for profile in by_profile]
+        labels = [r["label"] for r in job["rows"] if r["kind"] != "floor"]
+        if not any(side and any(own_totals(r) for r in side["rows"]) for side in sides):
+            continue
+        for label in labels:
+            cells = []
+            for side in sides:
+                row = side and next((r for r in side["rows"] if r["label"] == label), None)
+                totals = own_totals(row) if row else []
+                if not totals:
+                    cells += ["–", "–", ""]
+                    continue
+                peer = best_peer_own(side["rows"])
+                vs = f"{totals[0] / own_totals(peer)[0]:.2f}" if peer and row["kind"] != "peer" else ""
+                cells += [fmt_time(totals[0]), fmt_time(totals[len(totals) // 2]), vs]
+            row = sides[1] and next((r for r in sides[1]["rows"] if r["label"] == label), None)
+            split = own_best(row) if row else None
+            parts = [fmt_time(split[origin]) if split and split.get(origin) else "–" for origin, _ in ORIGINS]
+            lines.append(f"| {job['name']} | {label} | " + " | ".join(cells + parts) + " |")
+    lines.append("")
+    return lines
+
+
+def targets_section(default, optimised):
+    """Each macro against its best peer in both profiles, beside the targets."""
+    if not (default and optimised):
+        return []
+    lines = [
+        "## 2d. The optimised macros against their peers",
+        "",
+        "Targets: with the macros, the engine and the peers built at `opt-level = 3`, each macro's own time "
+        "(section 2c, best runs) at most 0.8 of its best peer's; its expansion above the floor (`expand_crate`, "
+        "sections 2 and 2b) below its best peer's in both profiles; and in the default profile that ratio no "
+        "more than 0.05 above the one before the optimised engine (*before*, from bench/FINDINGS.md"
+        + (", and the baseline's in this run" if default.get("baseline") else "")
+        + ").",
+        "",
+        "| macro | own time vs best peer, optimised | expansion vs best peer: default | before | "
+        + ("baseline, this run | " if default.get("baseline") else "")
+        + "optimised |",
+        "|---|--:|--:|--:|" + ("--:|" if default.get("baseline") else "") + "--:|",
+    ]
+    jobs = [{j["name"]: j for j in d["jobs"]} for d in (default, optimised)]
+    for name, label, shown, before in TARGET_JOBS:
+        if name not in jobs[0] or name not in jobs[1]:
+            continue
+        rows = [j[name]["rows"] for j in jobs]
+        own = next((r for r in rows[1] if r["label"] == label), None)
+        peer = best_peer_own(rows[1])
+        own_ratio = own_totals(own)[0] / own_totals(peer)[0] if own and own_totals(own) and peer else None
+        cells = [
+            f"{own_ratio:.2f}" if own_ratio is not None else "–",
+            ratio_or_dash(expand_ratio(rows[0], label)),
+            f"{before:.2f}" if before is not None else "–",
+        ]
+        if default.get("baseline"):
+            cells.append(ratio_or_dash(expand_ratio(rows[0], f"{label} before")))
+        cells.append(ratio_or_dash(expand_ratio(rows[1], label)))
+        lines.append(f"| {shown} | " + " | ".join(cells) + " |")
+    lines.append("")
+    return lines
+
+
+def ratio_or_dash(value):
+    return f"{value:.2f}" if value is not None else "–"
 
 
 def build_section(data):
@@ -406,10 +561,21 @@ def main():
     engine, ir = load("engine.json"), load("engine_ir.json")
     ir_before = load("engine_ir_before.json")
     if engine:
-        lines += engine_section(engine, ir, ir_before and ir_before["rows"], ir_before and ir_before["baseline"])
+        lines += engine_section(engine, ir, ir_before and ir_before["rows"], ir_before and ir_before["baseline"],
+                                load("engine_ir_optimised.json"))
     compile_data = load("compile.json")
     if compile_data:
         lines += compile_section(compile_data)
+    optimised = load("compile_optimised.json")
+    if optimised:
+        lines += compile_section(
+            optimised,
+            "## 2b. Compile time with the macros built optimised",
+            "The crates of section 2, each asking cargo to build what the build runs at `opt-level = 3` "
+            "(`[profile.dev.build-override] opt-level = 3`): the macros and their engine (which the build "
+            "script then compiles at `-O2`), the floor, and the peers with syn, quote and proc-macro2. ",
+        )
+    lines += own_section(compile_data, optimised) + targets_section(compile_data, optimised)
     build = load("build.json")
     if build:
         lines += build_section(build) + build_phases(build)

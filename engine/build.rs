@@ -26,14 +26,20 @@
 //!   job, so the build takes no tokens from cargo's jobserver and needs no
 //!   client of it (the jobserver and libc crates were two seconds of compile
 //!   of their own in an application's build).
-//! - The optimisation level is fixed, not cargo's `OPT_LEVEL`, which is 0 for
-//!   proc macros in dev and release builds alike: `g`, with GCC's inlining of
-//!   functions called once (Clang reads `g` as 1), and 1 for MSVC, which has
-//!   no `g`. GCC compiles the engine so with a third fewer instructions than
-//!   at 1 (9.5 G against 14.6 G); expansions take 1.05 to 1.6 times the
-//!   instructions they took at 1 (1.26 on the geometric mean of the
-//!   benchmark's cases), the lexer's hot paths being written to need no
-//!   inlining. Level 0 costs as much to compile and expands 6.7 times slower.
+//! - The optimisation level follows cargo's `OPT_LEVEL` for this package,
+//!   which is 0 for proc macros and what they depend on in dev and release
+//!   alike, unless the user raises it (`[profile.dev.build-override]`, or
+//!   this package by name). At 0 it is `g`, with GCC's inlining of functions
+//!   called once (Clang reads `g` as 1), and 1 for MSVC, which has no `g`:
+//!   GCC compiles the engine so in 9.5 G instructions, against 14.4 G at 1,
+//!   and expansions take 1.45 times the instructions they take at 1 (the
+//!   geometric mean of 11 cases of the engine benchmark, 10 variants or 5
+//!   fields), the hot paths being written to need no inlining. Level 0
+//!   costs as much to compile and expanded 6.7 times slower when measured.
+//!   A raised level is what the user asked for: 1 gives 1, 2 and 3 give 2
+//!   (22.7 G to compile, expansions at 0.62 of `g`'s instructions), `s` and
+//!   `z` give `s` (16.5 G, expansions hardly faster than `g`); MSVC gets 2
+//!   for 2 and 3, and 1 otherwise.
 //! - No debug information, which would make the engine's compile a third
 //!   dearer for the engine's developers alone; they have the CMake build.
 
@@ -160,14 +166,16 @@ fn engine_build(engine: &Path) -> cc::Build {
         .include(engine)
         .define("NDEBUG", None);
     let compiler = build.get_compiler();
+    let level = Optimisation::asked(env::var("OPT_LEVEL").ok().as_deref());
     if compiler.is_like_msvc() {
-        // No level `g` there. C++ exceptions, which the engine reports its
-        // failures with, and sources read as UTF-8 whatever the system's
-        // code page.
-        build.opt_level(1).flag("-EHsc").flag("-utf-8");
+        // No level `g` or `s` there. C++ exceptions, which the engine
+        // reports its failures with, and sources read as UTF-8 whatever the
+        // system's code page.
+        let msvc_level = if level == Optimisation::Fast { 2 } else { 1 };
+        build.opt_level(msvc_level).flag("-EHsc").flag("-utf-8");
     } else {
-        build.opt_level_str("g").flag("-Wpedantic");
-        if compiler.is_like_gnu() {
+        build.opt_level_str(level.gnu_level()).flag("-Wpedantic");
+        if level == Optimisation::Default && compiler.is_like_gnu() {
             // GCC's level `g` leaves out the inlining of functions called
             // once, which here makes the compile no dearer (2% cheaper) and
             // expansions a tenth cheaper.
@@ -181,6 +189,38 @@ fn engine_build(engine: &Path) -> cc::Build {
         }
     }
     build
+}
+
+/// How the engine is optimised, from cargo's `OPT_LEVEL` for this package.
+#[derive(Clone, Copy, PartialEq, Eq, Debug)]
+enum Optimisation {
+    /// Level 0, cargo's own for proc macros and what they depend on, where
+    /// the compile is what a clean build waits for.
+    Default,
+    Basic,
+    Fast,
+    Small,
+}
+
+impl Optimisation {
+    /// A level cargo does not give (or none, outside cargo) is the default.
+    fn asked(opt_level: Option<&str>) -> Optimisation {
+        match opt_level {
+            Some("1") => Optimisation::Basic,
+            Some("2" | "3") => Optimisation::Fast,
+            Some("s" | "z") => Optimisation::Small,
+            _ => Optimisation::Default,
+        }
+    }
+
+    fn gnu_level(self) -> &'static str {
+        match self {
+            Optimisation::Default => "g",
+            Optimisation::Basic => "1",
+            Optimisation::Fast => "2",
+            Optimisation::Small => "s",
+        }
+    }
 }
 
 /// Writes the file that includes every source, by its path under the

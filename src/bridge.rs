@@ -9,8 +9,7 @@
 //! Derive input can nest far deeper than the native stack allows, so both
 //! directions walk with explicit stacks.
 
-use std::fmt::Display;
-use std::io::Write;
+use std::fmt::{self, Display, Write};
 use std::{mem, str};
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
@@ -40,7 +39,7 @@ pub(crate) fn expand(macro_id: u32, input: TokenStream) -> TokenStream {
     let output = talvex_engine::expand(macro_id, &wire);
     drop(wire);
     match output {
-        Ok(output) => match rebuild(&mut Compiler, &originals, &output) {
+        Ok(output) => match rebuild(&mut Compiler::new(), &originals, &output) {
             Ok(trees) => trees.into_iter().collect(),
             Err(error) => panic!("internal error: {error}"),
         },
@@ -129,11 +128,22 @@ impl Encoder {
         let length_at = self.buf.len();
         self.buf.extend_from_slice(&[0; 4]);
         let start = self.buf.len();
-        write!(self.buf, "{value}").expect("writing to a Vec does not fail");
+        write!(Bytes(&mut self.buf), "{value}").expect("writing to a Vec does not fail");
         let length = u32::try_from(self.buf.len() - start)
             .unwrap_or_else(|_| panic!("a token of 4 GiB or more cannot be passed to the engine"));
         self.buf[length_at..start].copy_from_slice(&length.to_le_bytes());
         start
+    }
+}
+
+/// Formats into a byte buffer without `io::Write`'s layer of adapters, which
+/// every token's text would pass through.
+struct Bytes<'a>(&'a mut Vec<u8>);
+
+impl Write for Bytes<'_> {
+    fn write_str(&mut self, text: &str) -> fmt::Result {
+        self.0.extend_from_slice(text.as_bytes());
+        Ok(())
     }
 }
 
@@ -338,10 +348,10 @@ fn decimal(text: &str) -> Result<usize, String> {
 
 /// What rebuilding needs of a token model. The compiler's is the one in use;
 /// tests bring their own, since `proc_macro` works only inside a macro.
-trait Model {
+trait Model<'a> {
     type Tree: Clone;
 
-    fn leaf(&mut self, leaf: Leaf<'_>) -> Result<Self::Tree, String>;
+    fn leaf(&mut self, leaf: Leaf<'a>) -> Result<Self::Tree, String>;
 
     /// `span_of` is the input group whose span the new group takes, if any.
     fn group(
@@ -354,15 +364,61 @@ trait Model {
     fn is_group(tree: &Self::Tree) -> bool;
 }
 
-struct Compiler;
+/// The slots of the cache of new identifiers.
+const IDENT_SLOTS: usize = 64;
+/// The index of a slot that holds no identifier yet.
+const EMPTY: usize = usize::MAX;
 
-impl Model for Compiler {
+struct Compiler<'a> {
+    /// Asked for once: each request reads the compiler's bridge state.
+    call_site: Span,
+    /// For each slot, the text and rawness of the identifier made last in it,
+    /// and its index in `made`. An output names the same few identifiers over
+    /// and over (`Self`, `std`, `Ok`), and a clone costs a small part of what
+    /// making one anew does: checking and interning its text. Plain values,
+    /// which the dev profile's unoptimised build too sets up in one fill.
+    slots: [(&'a str, bool, usize); IDENT_SLOTS],
+    made: Vec<Ident>,
+}
+
+impl<'a> Compiler<'a> {
+    fn new() -> Compiler<'a> {
+        Compiler {
+            call_site: Span::call_site(),
+            slots: [("", false, EMPTY); IDENT_SLOTS],
+            made: Vec::new(),
+        }
+    }
+
+    fn ident(&mut self, text: &'a str, raw: bool) -> Ident {
+        let bytes = text.as_bytes();
+        let Some(&first) = bytes.first() else {
+            // Not an identifier: proc_macro says so.
+            return Ident::new(text, self.call_site);
+        };
+        let slot = (bytes.len() + 3 * usize::from(first) + usize::from(bytes[bytes.len() - 1]))
+            % IDENT_SLOTS;
+        let (made_text, made_raw, index) = self.slots[slot];
+        if index != EMPTY && made_raw == raw && made_text == text {
+            return self.made[index].clone();
+        }
+        let ident = if raw {
+            Ident::new_raw(text, self.call_site)
+        } else {
+            Ident::new(text, self.call_site)
+        };
+        self.slots[slot] = (text, raw, self.made.len());
+        self.made.push(ident.clone());
+        ident
+    }
+}
+
+impl<'a> Model<'a> for Compiler<'a> {
     type Tree = TokenTree;
 
-    fn leaf(&mut self, leaf: Leaf<'_>) -> Result<TokenTree, String> {
+    fn leaf(&mut self, leaf: Leaf<'a>) -> Result<TokenTree, String> {
         Ok(match leaf {
-            Leaf::Ident { text, raw: false } => Ident::new(text, Span::call_site()).into(),
-            Leaf::Ident { text, raw: true } => Ident::new_raw(text, Span::call_site()).into(),
+            Leaf::Ident { text, raw } => self.ident(text, raw).into(),
             Leaf::Punct { ch, spacing } => Punct::new(ch, spacing).into(),
             Leaf::Str(value) => Literal::string(value).into(),
             Leaf::Usize {
@@ -386,6 +442,7 @@ impl Model for Compiler {
         span_of: Option<&TokenTree>,
         trees: Vec<TokenTree>,
     ) -> TokenTree {
+        // One call of the compiler for the whole group.
         let mut group = Group::new(delimiter, trees.into_iter().collect());
         if let Some(original) = span_of {
             group.set_span(original.span());
@@ -399,16 +456,16 @@ impl Model for Compiler {
 }
 
 /// Builds the engine's output, resolving handles against `originals`.
-fn rebuild<M: Model>(
+fn rebuild<'a, M: Model<'a>>(
     model: &mut M,
     originals: &[M::Tree],
-    data: &[u8],
+    data: &'a [u8],
 ) -> Result<Vec<M::Tree>, String> {
     let mut reader = Reader { data, pos: 0 };
     // Each open group keeps its delimiter, its span donor and the trees of
-    // its parent, which `current` returns to on the matching close.
+    // its parent, which `trees` returns to on the matching close.
     let mut open: Vec<(Delimiter, Option<usize>, Vec<M::Tree>)> = Vec::new();
-    let mut current = Vec::new();
+    let mut trees = Vec::new();
     loop {
         let at = reader.pos;
         let malformed = |what: String| format!("malformed engine output at byte {at}: {what}");
@@ -424,11 +481,11 @@ fn rebuild<M: Model>(
             break;
         };
         match record {
-            Record::Leaf(leaf) => current.push(model.leaf(leaf).map_err(malformed)?),
+            Record::Leaf(leaf) => trees.push(model.leaf(leaf).map_err(malformed)?),
             // A copied group is the original tree itself: rebuilding an
             // invisible group would lose the precedence it gives an
             // interpolated `$expr` or `$ty`.
-            Record::Copied(handle) => current.push(original(handle)?.clone()),
+            Record::Copied(handle) => trees.push(original(handle)?.clone()),
             Record::Open { delimiter, span_of } => {
                 if let Some(handle) = span_of {
                     if !M::is_group(original(handle)?) {
@@ -437,15 +494,15 @@ fn rebuild<M: Model>(
                         )));
                     }
                 }
-                open.push((delimiter, span_of, mem::take(&mut current)));
+                open.push((delimiter, span_of, mem::take(&mut trees)));
             }
             Record::Close => {
                 let Some((delimiter, span_of, parent)) = open.pop() else {
                     return Err(malformed("close without an open group".to_owned()));
                 };
-                let trees = mem::replace(&mut current, parent);
+                let inner = mem::replace(&mut trees, parent);
                 let span_of = span_of.map(|handle| &originals[handle]);
-                current.push(model.group(delimiter, span_of, trees));
+                trees.push(model.group(delimiter, span_of, inner));
             }
         }
     }
@@ -455,7 +512,7 @@ fn rebuild<M: Model>(
             open.len()
         ));
     }
-    Ok(current)
+    Ok(trees)
 }
 
 #[cfg(test)]
@@ -478,7 +535,7 @@ mod tests {
 
     struct Render;
 
-    impl Model for Render {
+    impl Model<'_> for Render {
         type Tree = Shown;
 
         fn leaf(&mut self, leaf: Leaf<'_>) -> Result<Shown, String> {
@@ -798,7 +855,7 @@ mod tests {
     /// Counts nesting instead of rendering, which would be quadratic here.
     struct Depth;
 
-    impl Model for Depth {
+    impl Model<'_> for Depth {
         type Tree = usize;
 
         fn leaf(&mut self, _: Leaf<'_>) -> Result<usize, String> {

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "host/talvex_engine.h"
-#include "model/lexer.hpp"
 #include "model/wire.hpp"
+#include "tools/source_lexer.hpp"
 
 extern "C" {
 void* __libc_malloc(size_t);

@@ -8,9 +8,6 @@ TokenStream enum_all(const TokenStream& input) {
   if (item.data.kind != ItemKind::Enum) {
     fail(concat("EnumAll only supports enums; ", item.name.text, " is not an enum"));
   }
-  const Template element_template("Self::#variant");
-  std::vector<TokenStream> elements;
-  elements.reserve(item.data.variants.size());
   for (const VariantDecl& variant : item.data.variants) {
     // `A()` and `A {}` have no fields either, but `Self::A` would not be a
     // value of the enum for them, so only true unit variants are listed.
@@ -18,11 +15,11 @@ TokenStream enum_all(const TokenStream& input) {
       fail(concat("EnumAll only supports enums with fieldless variants; ", item.name.text, "::", variant.name.text,
                   " is not a fieldless variant"));
     }
-    elements.push_back(element_template.expand({{"variant", variant.name}}));
   }
+  // Each element is `Self::#variant`.
   const std::size_t count = item.data.variants.size();
-  return quote("impl #name { pub const ALL: [Self; #count] = [ #( #element , )* ]; }",
-               {{"name", item.name}, {"count", count}, {"element", elements}});
+  return quote("impl #name { pub const ALL: [Self; #count] = [ #( Self::#variant , )* ]; }",
+               {{"name", item.name}, {"count", count}, {"variant", item.data.variants, variant_name}});
 }
 
 }  // namespace talvex::enums

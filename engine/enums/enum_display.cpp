@@ -8,27 +8,30 @@ TokenStream enum_display(const TokenStream& input) {
   if (item.data.kind != ItemKind::Enum) {
     fail(concat("EnumDisplay derive macro can only be applied to enums; ", item.name.text, " is not an enum"));
   }
-  const Template arm_template("Self::#variant => #text");
-  std::vector<TokenStream> arms;
-  arms.reserve(item.data.variants.size());
   for (const VariantDecl& variant : item.data.variants) {
     if (!variant.fields.empty()) {
       fail(concat("EnumDisplay macro only supports enums with only fieldless variants; ", item.name.text,
                   "::", variant.name.text, " has fields"));
     }
-    arms.push_back(arm_template.expand({{"variant", variant.name}, {"text", variant.name.text}}));
   }
   // `match self {}` on a reference does not compile for an enum without
   // variants; matching the value does, and has no arm to move out of.
-  const TokenStream scrutinee = quote(arms.empty() ? "*self" : "self");
+  const TokenStream scrutinee = quote(item.data.variants.empty() ? "*self" : "self");
+  // Each arm is `Self::#variant => #text`, the text being the name as written.
+  constexpr auto text = [](const VariantDecl& variant) -> std::string_view { return variant.name.text; };
   return quote(
-      "impl #name { pub fn to_str(&self) -> &'static str { match #scrutinee { #( #arm , )* } } }"
+      "impl #name { pub fn to_str(&self) -> &'static str {"
+      "  match #scrutinee { #( Self::#variant => #text , )* }"
+      "} }"
       "impl ::std::fmt::Display for #name {"
       "  fn fmt(&self, f: &mut ::std::fmt::Formatter<'_>) -> ::std::fmt::Result {"
       "    ::std::write!(f, \"{}\", self.to_str())"
       "  }"
       "}",
-      {{"name", item.name}, {"scrutinee", scrutinee}, {"arm", arms}});
+      {{"name", item.name},
+       {"scrutinee", scrutinee},
+       {"variant", item.data.variants, variant_name},
+       {"text", item.data.variants, text}});
 }
 
 }  // namespace talvex::enums

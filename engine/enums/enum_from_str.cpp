@@ -21,15 +21,14 @@ TokenStream enum_from_str(const TokenStream& input) {
   if (item.data.kind != ItemKind::Enum) {
     fail(concat("EnumFromStr derive macro can only be applied to enums; ", item.name.text, " is not an enum"));
   }
-  const Template arm_template("#key => ::std::result::Result::Ok(Self::#variant)");
-  std::vector<TokenStream> arms;
-  arms.reserve(item.data.variants.size());
+  std::vector<std::string> keys;
+  keys.reserve(item.data.variants.size());
   for (const VariantDecl& variant : item.data.variants) {
     if (!variant.fields.empty()) {
       fail(concat("EnumFromStr macro only supports enums with only fieldless variants; ", item.name.text,
                   "::", variant.name.text, " has fields"));
     }
-    arms.push_back(arm_template.expand({{"key", ascii_lowercase(variant.name.text)}, {"variant", variant.name}}));
+    keys.push_back(ascii_lowercase(variant.name.text));
   }
   // The `{}` stays in the text: it is the placeholder of the generated format!.
   const std::string error_format = concat("invalid ", item.name.text, " string: '{}'");
@@ -38,12 +37,15 @@ TokenStream enum_from_str(const TokenStream& input) {
       "  type Err = ::std::string::String;"
       "  fn from_str(s: &str) -> ::std::result::Result<Self, Self::Err> {"
       "    match s.to_ascii_lowercase().as_str() {"
-      "      #( #arm , )*"
+      "      #( #key => ::std::result::Result::Ok(Self::#variant) , )*"
       "      _ => ::std::result::Result::Err(::std::format!(#error_format, s))"
       "    }"
       "  }"
       "}",
-      {{"name", item.name}, {"arm", arms}, {"error_format", error_format}});
+      {{"name", item.name},
+       {"key", keys},
+       {"variant", item.data.variants, variant_name},
+       {"error_format", error_format}});
 }
 
 }  // namespace talvex::enums

@@ -17,4 +17,8 @@ TokenStream match_each_variant_macro(const TokenStream& input);
 // Whether a variant's attributes include `#[value_enum(skip)]`.
 bool value_enum_should_skip(std::span<const AttributeDecl> attrs);
 
+// The name of a variant, as a template binds a list of them:
+// `{"variant", item.data.variants, variant_name}`.
+inline constexpr auto variant_name = [](const VariantDecl& variant) -> const Ident& { return variant.name; };
+
 }  // namespace talvex::enums

@@ -8,10 +8,6 @@ TokenStream match_each_variant_macro(const TokenStream& input) {
   if (item.data.kind != ItemKind::Enum) fail(concat(item.name.text, " is not an enum"));
   // The arms name the enum rather than `Self` so that the macro also works
   // outside the enum's impl blocks.
-  const Template plain_template("#name::#variant($field) => $match_arm");
-  const Template wrapping_template("#name::#variant($field) => #name::#variant($match_arm)");
-  std::vector<TokenStream> plain_arms;
-  plain_arms.reserve(item.data.variants.size());
   for (const VariantDecl& variant : item.data.variants) {
     if (variant.fields.kind != FieldsKind::Unnamed) {
       fail(concat(item.name.text, "::", variant.name.text, " should have unnamed fields"));
@@ -22,23 +18,19 @@ TokenStream match_each_variant_macro(const TokenStream& input) {
       fail(concat("assertion `left == right` failed: ", item.name.text, "::", variant.name.text, " has ", shown,
                   " unnamed fields, expected 1\n  left: ", shown, "\n right: 1"));
     }
-    plain_arms.push_back(plain_template.expand({{"name", item.name}, {"variant", variant.name}}));
   }
-  std::vector<TokenStream> wrapping_arms;
-  wrapping_arms.reserve(item.data.variants.size());
-  for (const VariantDecl& variant : item.data.variants) {
-    wrapping_arms.push_back(wrapping_template.expand({{"name", item.name}, {"variant", variant.name}}));
-  }
+  // The plain arms are `#name::#variant($field) => $match_arm`, the wrapping
+  // ones `#name::#variant($field) => #name::#variant($match_arm)`.
   return quote(
       "macro_rules! match_each_variant {"
       "  ( $value:expr , $field:ident => $match_arm:expr ) => {"
-      "    match $value { #( #plain_arm , )* }"
+      "    match $value { #( #name::#variant($field) => $match_arm , )* }"
       "  };"
       "  ( $value:expr , $field:ident => :variant ( $match_arm:expr ) ) => {"
-      "    match $value { #( #wrapping_arm , )* }"
+      "    match $value { #( #name::#variant($field) => #name::#variant($match_arm) , )* }"
       "  };"
       "}",
-      {{"plain_arm", plain_arms}, {"wrapping_arm", wrapping_arms}});
+      {{"name", item.name}, {"variant", item.data.variants, variant_name}});
 }
 
 }  // namespace talvex::enums

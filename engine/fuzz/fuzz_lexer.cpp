@@ -1,13 +1,15 @@
 // Bytes to tokens with both spacing rules, and as a template. Whatever the
 // bytes, the lexer returns tokens or an error; tokens it returns form a well
 // built stream, and rendering them gives source that lexes to the same
-// tokens again (the tests compare outputs through that rendering).
+// tokens again (the tests compare outputs through that rendering). What the
+// template lexer reads, the lexer reads alike.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "model/errors.hpp"
-#include "model/lexer.hpp"
+#include "tools/source_lexer.hpp"
 
 namespace {
 
@@ -49,6 +51,17 @@ bool same_tokens(const TokenStream& a, const TokenStream& b) {
   return true;
 }
 
+// The same tokens, literals compared by the source they stand for.
+bool same_rendered(const TokenStream& a, const TokenStream& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].kind != b[i].kind || a[i].delimiter != b[i].delimiter || !a[i].span.is_call_site()) return false;
+    if (a[i].kind == TokenKind::Punct && a[i].spacing != b[i].spacing) return false;
+    if (literal_source(a.text(i), a[i].literal_form) != literal_source(b.text(i), b[i].literal_form)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -61,9 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LexedSource again = lex(" " + to_string(lexed.tokens), rule);
     if (again.error || !same_tokens(lexed.tokens, again.tokens)) fault("rendered tokens do not lex back alike");
   }
+  // What the template lexer reads, the source lexer reads alike: the same
+  // tokens, a string's value the one its source text stands for.
+  std::optional<TokenStream> read;
   try {
-    lex_template(source);
+    read = lex_template(source);
   } catch (const MacroPanic&) {
+  }
+  if (read) {
+    const LexedSource lexed = lex(source, SpacingRule::Operators);
+    if (lexed.error || !same_rendered(*read, lexed.tokens)) fault("lex_template reads what the lexer does not");
   }
   return 0;
 }

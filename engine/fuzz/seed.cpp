@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "model/lexer.hpp"
 #include "model/wire.hpp"
+#include "tools/source_lexer.hpp"
 
 namespace {
 

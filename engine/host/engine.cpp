@@ -31,10 +31,15 @@ TalvexResult expand(std::uint32_t macro_id, std::span<const std::uint8_t> input)
   // The message is built with malloc, which may still succeed.
   if (expansion.out_of_memory) return message(kOutOfMemoryMessage);
   if (expansion.panic) return message(*expansion.panic);
-  const std::size_t size = wire::encoded_size(expansion.output);
-  auto* data = static_cast<std::uint8_t*>(std::malloc(size == 0 ? 1 : size));
+  // Written in one pass into room for the longest encoding, then given back
+  // what it did not use: the host holds the buffer while it rebuilds.
+  const std::size_t bound = wire::encoded_size_bound(expansion.output);
+  auto* data = static_cast<std::uint8_t*>(std::malloc(bound == 0 ? 1 : bound));
   if (data == nullptr) return message(kOutOfMemoryMessage);
-  wire::encode(expansion.output, data);
+  const std::size_t size = wire::encode(expansion.output, data);
+  if (size < bound) {
+    if (auto* fitted = static_cast<std::uint8_t*>(std::realloc(data, size == 0 ? 1 : size))) data = fitted;
+  }
   return TalvexResult{data, size, 0};
 }
 

@@ -1,21 +1,29 @@
 #include "model/lexer.hpp"
 
 #include <array>
-#include <cstdio>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
-#include "model/doc_escape.hpp"
 #include "model/errors.hpp"
 
 namespace talvex {
 namespace {
 
-constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?";
+// Bit c is set for each punctuation character c, all ASCII: a test of one
+// bit rather than a search, on every punctuation mark of every template.
+constexpr std::array<std::uint64_t, 2> kPunctMask = [] {
+  std::array<std::uint64_t, 2> mask{};
+  for (const char c : std::string_view("=<>!~+-*/%^&|@.,;:#$?")) mask[c / 64] |= std::uint64_t{1} << (c % 64);
+  return mask;
+}();
 
-bool is_punct_char(char c) { return kPunctChars.find(c) != std::string_view::npos && c != 0; }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_ascii_ident_start(char c) { return c == '_' || static_cast<unsigned>((c | 0x20) - 'a') < 26u; }
+constexpr bool is_ascii_ident_continue(char c) { return is_ascii_ident_start(c) || is_ascii_digit(c); }
 
-// Multi-character operators, longest first, for the template spacing rule.
+// Multi-character operators, longest first, for the operator spacing rule.
 constexpr std::array<std::string_view, 24> kOperators = {
     "...", "..=", "<<=", ">>=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&",
     "||",  "+=",  "-=",  "*=",  "/=", "%=", "^=", "&=", "|=", "<<", ">>", ".."};
@@ -29,14 +37,6 @@ bool has_at(std::string_view run, std::size_t i, std::string_view op) {
     if (run[i + k] != op[k]) return false;
   }
   return true;
-}
-
-// The length of the operator at `run[i]`: the longest that starts there, or 1.
-std::size_t operator_length(std::string_view run, std::size_t i) {
-  for (const std::string_view op : kOperators) {
-    if (has_at(run, i, op)) return op.size();
-  }
-  return 1;
 }
 
 // The value of a plain "..." literal with simple escapes, so that template
@@ -63,500 +63,193 @@ std::optional<std::string> simple_string_value(std::string_view text) {
   return value;
 }
 
-class Lexer {
+// Reads a template front to back in one loop, each token pushed as it is
+// read; a mistake ends it with the message and where it stands.
+class TemplateReader {
  public:
-  // A template's tokens all get the call site, so no location is recorded,
-  // and its plain strings become values the host builds without parsing.
-  enum class Output : std::uint8_t { Source, Template };
+  explicit TemplateReader(std::string_view src) : src_(src) {
+    // A token for every two or three characters: reserved once.
+    out_.reserve(src.size() / 2 + 1, src.size());
+  }
 
-  Lexer(std::string_view src, SpacingRule spacing, Output output = Output::Source)
-      : src_(src), spacing_(spacing), template_(output == Output::Template) {}
-
-  LexedSource run() {
-    try {
-      // Rust source is UTF-8. Bytes that are not would end up inside
-      // literals and comments, where nothing reads them as characters. A
-      // template is the engine's own text.
-      if (const std::size_t valid = template_ ? src_.size() : utf8_valid_prefix(src_); valid < src_.size()) {
-        advance(valid);
-        error_at(valid, "invalid UTF-8");
+  TokenStream read() {
+    while (i_ < src_.size()) {
+      const char c = src_[i_];
+      if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+        ++i_;
+      } else if (is_ascii_ident_start(c)) {
+        ident();
+      } else if (is_ascii_digit(c)) {
+        number();
+      } else if (c == '"') {
+        string_literal();
+      } else if (c == '\'') {
+        quote();
+      } else if (c == '(' || c == '[' || c == '{') {
+        open_.push_back(out_.open_group(c == '('   ? Delimiter::Parenthesis
+                                        : c == '[' ? Delimiter::Bracket
+                                                   : Delimiter::Brace));
+        open_at_.push_back(i_++);
+      } else if (c == ')' || c == ']' || c == '}') {
+        close(c);
+      } else if (is_punct_char(c)) {
+        punct();
+      } else {
+        error_at(i_, unknown_start());
       }
-      // A shebang line is not part of the token stream; `#!` with a `[`
-      // after it, spaced or not, starts an inner attribute instead.
-      if (src_.starts_with("#!")) {
-        const std::size_t next = src_.find_first_not_of(" \t\r\n", 2);
-        if (next == std::string_view::npos || src_[next] != '[') skip_line();
-      }
-      lex_all();
-    } catch (const LexError& e) {
-      // What was read before the error may hold groups without their close.
-      out_ = LexedSource{};
-      out_.error = e;
     }
+    if (!open_.empty()) error_at(open_at_.back(), "unclosed delimiter");
     return std::move(out_);
   }
 
  private:
-  // ---- position bookkeeping -------------------------------------------
-  bool at_end(std::size_t ahead = 0) const { return pos_ + ahead >= src_.size(); }
-  char peek(std::size_t ahead = 0) const { return at_end(ahead) ? '\0' : src_[pos_ + ahead]; }
-
-  SourceLocation location_of(std::size_t offset) {
-    if (offset < line_start_) return earlier_location(offset);
-    // Columns are counted forward from the last position asked for, so a
-    // long line is walked once, not once per token.
-    if (offset < col_pos_ || col_line_ != line_) {
-      col_pos_ = line_start_;
-      col_ = 1;
-      col_line_ = line_;
-    }
-    for (; col_pos_ < offset; ++col_pos_) {
-      if ((static_cast<unsigned char>(src_[col_pos_]) & 0xC0) != 0x80) ++col_;
-    }
-    return {line_, col_};
+  std::size_t ident_end(std::size_t from) const {
+    while (from < src_.size() && is_ascii_ident_continue(src_[from])) ++from;
+    return from;
   }
 
-  // A token or error that began on an earlier line than the one now read:
-  // a string, comment or group that runs over several lines. Walks back over
-  // that token only.
-  SourceLocation earlier_location(std::size_t offset) const {
-    std::uint32_t line = line_;
-    for (std::size_t i = offset; i < line_start_; ++i) {
-      if (src_[i] == '\n') --line;
+  // A name, or a raw one: `r#match`.
+  void ident() {
+    const std::size_t start = i_;
+    std::size_t end = ident_end(i_ + 1);
+    if (end - start == 1 && src_[start] == 'r' && end < src_.size() && src_[end] == '#' && end + 1 < src_.size() &&
+        is_ascii_ident_start(src_[end + 1])) {
+      end = ident_end(end + 1);
+      const std::string_view text = src_.substr(start, end - start);
+      if (!is_valid_ident(text)) error_at(start, concat("`", text.substr(2), "` cannot be a raw identifier"));
+    } else if (end < src_.size() && (src_[end] == '"' || src_[end] == '\'' || src_[end] == '#')) {
+      error_at(start, "literal prefixes are not read in templates");
     }
-    std::size_t begin = offset;
-    while (begin > 0 && src_[begin - 1] != '\n') --begin;
-    std::uint32_t column = 1;
-    for (std::size_t i = begin; i < offset; ++i) {
-      if ((static_cast<unsigned char>(src_[i]) & 0xC0) != 0x80) ++column;
-    }
-    return {line, column};
+    out_.push_ident(src_.substr(start, end - start));
+    i_ = end;
   }
 
-  std::size_t ident_char(std::size_t at, bool first) const { return ident_char_length(src_, at, first); }
-
-  [[noreturn]] void error_at(std::size_t offset, std::string message) {
-    throw LexError{std::move(message), location_of(offset)};
+  // Digits, a fraction when a digit follows the point, and a suffix; a
+  // radix prefix reads as the start of the suffix.
+  void number() {
+    const std::size_t start = i_;
+    std::size_t end = ident_end(i_);
+    if (end + 1 < src_.size() && src_[end] == '.' && is_ascii_digit(src_[end + 1])) end = ident_end(end + 1);
+    out_.push_literal(src_.substr(start, end - start));
+    i_ = end;
   }
 
-  void advance(std::size_t n = 1) {
-    for (std::size_t i = 0; i < n && pos_ < src_.size(); ++i) {
-      if (src_[pos_] == '\n') {
-        ++line_;
-        line_start_ = pos_ + 1;
-      }
-      ++pos_;
+  void string_literal() {
+    const std::size_t start = i_;
+    std::size_t end = i_ + 1;
+    while (end < src_.size() && src_[end] != '"') end += src_[end] == '\\' ? 2 : 1;
+    if (end >= src_.size()) error_at(start, "unterminated double quote string");
+    const std::string_view text = src_.substr(start, end + 1 - start);
+    if (std::optional<std::string> value = simple_string_value(text)) {
+      out_.push_literal(*value, LiteralForm::StringValue);
+    } else {
+      out_.push_literal(text);
     }
+    i_ = end + 1;
   }
 
-  Span span_at(std::size_t offset) {
-    if (template_) return Span::call_site();
-    out_.locations.push_back(location_of(offset));
-    return Span{static_cast<std::uint32_t>(out_.locations.size() - 1)};
-  }
-
-  // ---- driver ----------------------------------------------------------
-  void lex_all() {
-    while (true) {
-      skip_trivia();
-      if (at_end()) break;
-      lex_token();
-    }
-    if (!open_.empty()) {
-      error_at(open_.back().offset, "unclosed delimiter");
-    }
-  }
-
-  void skip_line() {
-    while (!at_end() && peek() != '\n') advance();
-  }
-
-  bool skip_whitespace_char() {
-    const unsigned char c = static_cast<unsigned char>(peek());
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
-      advance();
-      return true;
-    }
-    // U+0085, U+200E, U+200F, U+2028, U+2029 are whitespace to Rust too.
-    // Compared byte by byte: this runs before every token.
-    if (c == 0xC2 && peek(1) == '\x85') {
-      advance(2);
-      return true;
-    }
-    if (c == 0xE2 && peek(1) == '\x80') {
-      const char last = peek(2);
-      if (last == '\x8E' || last == '\x8F' || last == '\xA8' || last == '\xA9') {
-        advance(3);
-        return true;
-      }
-    }
-    return false;
-  }
-
-  void skip_trivia() {
-    while (!at_end()) {
-      if (skip_whitespace_char()) continue;
-      // A doc comment has become tokens in place; what follows it is trivia
-      // all the same.
-      if (peek() == '/' && peek(1) == '/') {
-        line_comment();
-        continue;
-      }
-      if (peek() == '/' && peek(1) == '*') {
-        block_comment();
-        continue;
-      }
+  // A character literal (`'x'`, `'\n'`), or a lifetime: `'` Joint, then its
+  // name.
+  void quote() {
+    const std::size_t start = i_;
+    std::size_t at = i_ + 1;
+    if (at < src_.size() && src_[at] == '\\') {
+      at += 2;
+      while (at < src_.size() && src_[at] != '\'' && src_[at] != '\n') ++at;
+    } else if (at < src_.size() && is_ascii_ident_start(src_[at]) && (at + 1 >= src_.size() || src_[at + 1] != '\'')) {
+      const std::size_t end = ident_end(at);
+      out_.push_punct('\'', Spacing::Joint);
+      out_.push_ident(src_.substr(at, end - at));
+      i_ = end;
       return;
+    } else if (at < src_.size()) {
+      std::uint32_t cp = 0;
+      const std::size_t length = decode_utf8(src_, at, cp);
+      at += length == 0 ? 1 : length;
     }
+    if (at >= src_.size() || src_[at] != '\'') error_at(start, "unterminated character literal");
+    out_.push_literal(src_.substr(start, at + 1 - start));
+    i_ = at + 1;
   }
 
-  // Returns true when the comment was a doc comment (now tokens).
-  bool line_comment() {
-    const std::size_t start = pos_;
-    const bool outer_doc = peek(2) == '/' && peek(3) != '/';
-    const bool inner_doc = peek(2) == '!';
-    skip_line();
-    if (!outer_doc && !inner_doc) return false;
-    const std::string_view text = src_.substr(start + 3, pos_ - start - 3);
-    refuse_bare_cr(start + 3, text, "bare CR not allowed in doc-comment");
-    doc_attribute(start, inner_doc, text);
-    return true;
+  void close(char c) {
+    const std::string_view shown(&c, 1);
+    if (open_.empty()) error_at(i_, concat("unexpected closing delimiter: `", shown, "`"));
+    if (close_char(out_[open_.back()].delimiter) != c) {
+      error_at(i_, concat("mismatched closing delimiter: `", shown, "`"));
+    }
+    out_.close_group(open_.back());
+    open_.pop_back();
+    open_at_.pop_back();
+    ++i_;
   }
 
-  bool block_comment() {
-    const std::size_t start = pos_;
-    const bool outer_doc = peek(2) == '*' && peek(3) != '*' && peek(3) != '/';
-    const bool inner_doc = peek(2) == '!';
-    advance(2);
-    std::size_t depth = 1;
-    while (depth > 0) {
-      if (at_end()) error_at(start, "unterminated block comment");
-      if (peek() == '/' && peek(1) == '*') {
-        advance(2);
-        ++depth;
-      } else if (peek() == '*' && peek(1) == '/') {
-        advance(2);
-        --depth;
-      } else {
-        advance();
+  // A run of punctuation, Joint only inside Rust's operators.
+  void punct() {
+    std::size_t end = i_;
+    for (; end < src_.size() && is_punct_char(src_[end]); ++end) {
+      if (src_[end] == '/' && end + 1 < src_.size() && (src_[end + 1] == '/' || src_[end + 1] == '*')) {
+        error_at(end, "comments are not read in templates");
       }
     }
-    if (!outer_doc && !inner_doc) return false;
-    const std::string_view text = src_.substr(start + 3, pos_ - start - 5);
-    refuse_bare_cr(start + 3, text, "bare CR not allowed in block doc-comment");
-    doc_attribute(start, inner_doc, text);
-    return true;
-  }
-
-  // A CR that no LF follows, which rustc refuses inside literals and doc
-  // comments (the source has no CR LF left by now).
-  void refuse_bare_cr(std::size_t offset, std::string_view text, std::string_view message) {
-    if (const std::size_t cr = text.find('\r'); cr != std::string_view::npos)
-      error_at(offset + cr, std::string(message));
-  }
-
-  // A doc comment becomes the attribute rustc makes of it, its text escaped
-  // the way rustc escapes it.
-  void doc_attribute(std::size_t offset, bool inner, std::string_view text) {
-    TokenStream& t = out_.tokens;
-    t.push_punct('#', Spacing::Alone, span_at(offset));
-    if (inner) t.push_punct('!', Spacing::Alone, span_at(offset));
-    const std::size_t group = t.open_group(Delimiter::Bracket, span_at(offset));
-    t.push_ident("doc", span_at(offset));
-    t.push_punct('=', Spacing::Alone, span_at(offset));
-    t.push_literal("\"" + escape_debug(text) + "\"", LiteralForm::Written, span_at(offset));
-    t.close_group(group);
-  }
-
-  void lex_token() {
-    const char c = peek();
-    const std::size_t start = pos_;
-    switch (c) {
-      case '(': return open(Delimiter::Parenthesis);
-      case '[': return open(Delimiter::Bracket);
-      case '{': return open(Delimiter::Brace);
-      case ')': return close(Delimiter::Parenthesis, ')');
-      case ']': return close(Delimiter::Bracket, ']');
-      case '}': return close(Delimiter::Brace, '}');
-      case '\'': return quote();
-      case '"': return string_literal(start, 0);
-      default: break;
+    const std::string_view run = src_.substr(i_, end - i_);
+    for (std::size_t k = 0; k < run.size();) {
+      const std::size_t len = operator_length(run, k);
+      for (std::size_t m = 0; m < len; ++m) out_.push_punct(run[k + m], m + 1 < len ? Spacing::Joint : Spacing::Alone);
+      k += len;
     }
-    if (is_ascii_digit(c)) return number();
-    if (ident_char(pos_, true) > 0) return ident_or_prefixed_literal();
-    if (is_punct_char(c)) return punct();
-    error_at(start, unknown_start());
+    i_ = end;
   }
 
   // rustc's wording: a printable ASCII character as it is, any other as its
   // `\u{...}` escape.
   std::string unknown_start() const {
-    const unsigned char c = static_cast<unsigned char>(peek());
-    if (c >= 0x20 && c < 0x7f) return concat("unknown start of token: ", src_.substr(pos_, 1));
+    const unsigned char c = static_cast<unsigned char>(src_[i_]);
+    if (c >= 0x20 && c < 0x7f) return concat("unknown start of token: ", src_.substr(i_, 1));
     std::uint32_t cp = c;
-    if (c >= 0x80) {
-      const std::size_t len = utf8_length(pos_);
-      if (len == 1 || at_end(len - 1)) return "invalid UTF-8";
-      cp = c & (0x7F >> len);
-      for (std::size_t k = 1; k < len; ++k) {
-        const unsigned char cc = static_cast<unsigned char>(peek(k));
-        if (cc >> 6 != 0x2) return "invalid UTF-8";
-        cp = (cp << 6) | (cc & 0x3F);
+    if (c >= 0x80 && decode_utf8(src_, i_, cp) == 0) return "invalid UTF-8";
+    std::string out = "unknown start of token: ";
+    append_unicode_escape(out, cp);
+    return out;
+  }
+
+  // Line and column (in characters) of `offset`, counted from the start:
+  // only a mistake asks.
+  [[noreturn]] void error_at(std::size_t offset, std::string_view message) const {
+    std::uint32_t line = 1, column = 1;
+    for (std::size_t k = 0; k < offset; ++k) {
+      if (src_[k] == '\n') {
+        ++line;
+        column = 1;
+      } else if ((static_cast<unsigned char>(src_[k]) & 0xC0) != 0x80) {
+        ++column;
       }
     }
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(cp));
-    return concat("unknown start of token: \\u{", hex, "}");
-  }
-
-  // ---- groups ------------------------------------------------------------
-  struct OpenGroup {
-    std::size_t index;
-    std::size_t offset;
-    Delimiter delimiter;
-  };
-
-  void open(Delimiter d) {
-    open_.push_back({out_.tokens.open_group(d, span_at(pos_)), pos_, d});
-    advance();
-  }
-
-  void close(Delimiter d, char ch) {
-    const std::string_view shown(&ch, 1);
-    if (open_.empty()) error_at(pos_, concat("unexpected closing delimiter: `", shown, "`"));
-    if (open_.back().delimiter != d) error_at(pos_, concat("mismatched closing delimiter: `", shown, "`"));
-    out_.tokens.close_group(open_.back().index);
-    open_.pop_back();
-    advance();
-  }
-
-  // ---- identifiers, lifetimes, chars -------------------------------------
-  std::size_t ident_end(std::size_t from) const {
-    std::size_t end = from;
-    while (const std::size_t len = ident_char(end, false)) end += len;
-    return end;
-  }
-
-  void ident_or_prefixed_literal() {
-    const std::size_t start = pos_;
-    const char c = peek();
-    const char n = peek(1);
-    // Literal prefixes: b'x', b"..", br"..", c"..", cr"..", r"..", r#"..."#.
-    if (c == 'b' && n == '\'') return char_literal(start, 1);
-    if ((c == 'b' || c == 'c') && n == '"') return string_literal(start, 1);
-    if ((c == 'b' || c == 'c') && n == 'r' && (peek(2) == '"' || peek(2) == '#')) return raw_string(start, 2);
-    if (c == 'r' && (n == '"' || (n == '#' && (peek(2) == '"' || peek(2) == '#')))) return raw_string(start, 1);
-    if (c == 'r' && n == '#' && ident_char(pos_ + 2, true) > 0) {
-      const std::size_t end = ident_end(pos_ + 2);
-      const std::string_view text = src_.substr(start, end - start);
-      if (!is_valid_ident(text)) error_at(start, concat("`", text.substr(2), "` cannot be a raw identifier"));
-      out_.tokens.push_ident(text, span_at(start));
-      advance(end - start);
-      return;
-    }
-    const std::size_t end = ident_end(pos_);
-    out_.tokens.push_ident(src_.substr(start, end - start), span_at(start));
-    advance(end - start);
-  }
-
-  void quote() {
-    const std::size_t start = pos_;
-    // '\x' is a char; 'x' followed by ' is a char; 'ident is a lifetime.
-    if (peek(1) == '\\' || peek(1) == '\'') return char_literal(start, 0);
-    const std::size_t after = utf8_length(pos_ + 1);
-    if (peek(1 + after) == '\'' && peek(1) != '\n') return char_literal(start, 0);
-    const char first = peek(1);
-    if (ident_char(pos_ + 1, true) > 0) {
-      std::size_t name_start = pos_ + 1;
-      std::size_t end = (first == 'r' && peek(2) == '#') ? ident_end(pos_ + 3) : ident_end(name_start);
-      out_.tokens.push_punct('\'', Spacing::Joint, span_at(start));
-      out_.tokens.push_ident(src_.substr(name_start, end - name_start), span_at(name_start));
-      advance(end - start);
-      return;
-    }
-    error_at(start, "unterminated character literal");
-  }
-
-  std::size_t utf8_length(std::size_t at) const {
-    if (at >= src_.size()) return 1;
-    const unsigned char c = static_cast<unsigned char>(src_[at]);
-    if (c < 0x80) return 1;
-    if (c >> 5 == 0x6) return 2;
-    if (c >> 4 == 0xE) return 3;
-    if (c >> 3 == 0x1E) return 4;
-    return 1;
-  }
-
-  void char_literal(std::size_t start, std::size_t prefix) {
-    advance(prefix + 1);  // prefix and opening quote
-    // Read as a char, `'''` would close at its second quote.
-    if (peek() == '\'') error_at(start, "empty character literal");
-    while (true) {
-      if (at_end() || peek() == '\n') error_at(start, "unterminated character literal");
-      if (peek() == '\r') error_at(pos_, "character constant must be escaped: `\\r`");
-      if (peek() == '\\') {
-        escape();
-        continue;
-      }
-      if (peek() == '\'') break;
-      advance();
-    }
-    advance();
-    finish_literal(start);
-  }
-
-  // Steps over a backslash and the character it escapes. Escapes are not
-  // checked, but for the one rustc refuses of a CR.
-  void escape() {
-    if (peek(1) == '\r') error_at(pos_ + 1, "unknown character escape: `\\r`");
-    advance(2);
-  }
-
-  void string_literal(std::size_t start, std::size_t prefix) {
-    advance(prefix + 1);
-    while (true) {
-      if (at_end()) error_at(start, "unterminated double quote string");
-      if (peek() == '\r') error_at(pos_, "bare CR not allowed in string, use `\\r` instead");
-      if (peek() == '\\') {
-        escape();
-        continue;
-      }
-      if (peek() == '"') break;
-      advance();
-    }
-    advance();
-    finish_literal(start);
-  }
-
-  void raw_string(std::size_t start, std::size_t prefix) {
-    advance(prefix);
-    std::size_t hashes = 0;
-    while (peek() == '#') {
-      ++hashes;
-      advance();
-    }
-    if (peek() != '"') error_at(start, "found invalid character; only `#` is allowed in raw string delimitation");
-    advance();
-    std::string closing = "\"";
-    closing.append(hashes, '#');
-    const std::size_t end = src_.find(closing, pos_);
-    if (end == std::string_view::npos) error_at(start, "unterminated raw string");
-    refuse_bare_cr(pos_, src_.substr(pos_, end - pos_), "bare CR not allowed in raw string");
-    advance(end + closing.size() - pos_);
-    finish_literal(start);
-  }
-
-  void number() {
-    const std::size_t start = pos_;
-    const bool radix = peek() == '0' && (peek(1) == 'x' || peek(1) == 'o' || peek(1) == 'b');
-    if (radix) {
-      const bool hex = peek(1) == 'x';
-      advance(2);
-      while (!at_end() &&
-             (is_ascii_digit(peek()) || peek() == '_' || (hex && ((peek() | 0x20) >= 'a' && (peek() | 0x20) <= 'f')))) {
-        advance();
-      }
-      return finish_literal(start);
-    }
-    digits();
-    // A fraction needs a digit-free follower check: `1.foo()` and `1..2` are
-    // not floats.
-    if (peek() == '.' && peek(1) != '.' && ident_char(pos_ + 1, true) == 0) {
-      advance();
-      digits();
-    }
-    if ((peek() == 'e' || peek() == 'E') &&
-        (is_ascii_digit(peek(1)) || ((peek(1) == '+' || peek(1) == '-') && is_ascii_digit(peek(2))))) {
-      advance(2);
-      digits();
-    }
-    finish_literal(start);
-  }
-
-  void digits() {
-    while (!at_end() && (is_ascii_digit(peek()) || peek() == '_')) advance();
-  }
-
-  // A suffix may follow any literal: 5usize, 1.0f32, "x"suffix.
-  void finish_literal(std::size_t start) {
-    if (ident_char(pos_, true) > 0) advance(ident_end(pos_) - pos_);
-    const std::string_view text = src_.substr(start, pos_ - start);
-    if (template_) {
-      if (auto value = simple_string_value(text)) return out_.tokens.push_literal(*value, LiteralForm::StringValue);
-    }
-    out_.tokens.push_literal(text, LiteralForm::Written, span_at(start));
-  }
-
-  // ---- punctuation -------------------------------------------------------
-  void punct() {
-    const std::size_t start = pos_;
-    std::size_t end = pos_;
-    // A comment ends the run: `a,// note` is `a` and `,`.
-    while (end < src_.size() && is_punct_char(src_[end]) &&
-           !(src_[end] == '/' && end + 1 < src_.size() && (src_[end + 1] == '/' || src_[end + 1] == '*'))) {
-      ++end;
-    }
-    const std::string_view run = src_.substr(start, end - start);
-    if (spacing_ == SpacingRule::Adjacency) {
-      for (std::size_t i = 0; i < run.size(); ++i) {
-        const bool joint = i + 1 < run.size();
-        out_.tokens.push_punct(run[i], joint ? Spacing::Joint : Spacing::Alone, span_at(start + i));
-      }
-    } else {
-      std::size_t i = 0;
-      while (i < run.size()) {
-        const std::size_t len = operator_length(run, i);
-        for (std::size_t k = 0; k < len; ++k) {
-          out_.tokens.push_punct(run[i + k], k + 1 < len ? Spacing::Joint : Spacing::Alone, span_at(start + i + k));
-        }
-        i += len;
-      }
-    }
-    advance(run.size());
+    fail(concat("malformed template at ", std::to_string(line), ":", std::to_string(column), ": ", message));
   }
 
   std::string_view src_;
-  SpacingRule spacing_;
-  bool template_;
-  LexedSource out_;
-  std::vector<OpenGroup> open_;
-  std::size_t pos_ = 0;
-  std::uint32_t line_ = 1;
-  std::size_t line_start_ = 0;
-  // Column cache for location_of.
-  std::size_t col_pos_ = 0;
-  std::uint32_t col_ = 1;
-  std::uint32_t col_line_ = 1;
+  std::size_t i_ = 0;
+  TokenStream out_;
+  std::vector<std::size_t> open_;     // each open group's index in the output
+  std::vector<std::size_t> open_at_;  // and its offset in the template
 };
-
-// rustc reads a source file with every CR LF made LF before it lexes it, so
-// a literal or doc comment over several lines of a checkout with Windows line
-// ends holds LF only. A CR alone stays, for the lexer to refuse where rustc
-// does. Line and column numbers are unchanged: only line ends lose a byte.
-std::string without_cr_lf(std::string_view source) {
-  std::string text;
-  text.reserve(source.size());
-  for (std::size_t i = 0; i < source.size(); ++i) {
-    if (source[i] != '\r' || i + 1 == source.size() || source[i + 1] != '\n') text += source[i];
-  }
-  return text;
-}
 
 }  // namespace
 
-LexedSource lex(std::string_view source, SpacingRule spacing) {
-  if (source.find("\r\n") == std::string_view::npos) return Lexer(source, spacing).run();
-  const std::string text = without_cr_lf(source);
-  return Lexer(text, spacing).run();
+bool is_punct_char(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 128 && ((kPunctMask[u / 64] >> (u % 64)) & 1) != 0;
 }
 
-TokenStream lex_template(std::string_view source) {
-  LexedSource lexed = Lexer(source, SpacingRule::Operators, Lexer::Output::Template).run();
-  if (lexed.error) {
-    fail(concat("malformed template at ", std::to_string(lexed.error->at.line), ":",
-                std::to_string(lexed.error->at.column), ": ", lexed.error->message));
+std::size_t operator_length(std::string_view run, std::size_t i) {
+  if (run.size() - i == 1) return 1;  // most marks stand alone
+  for (const std::string_view op : kOperators) {
+    if (has_at(run, i, op)) return op.size();
   }
-  return std::move(lexed.tokens);
+  return 1;
 }
+
+TokenStream lex_template(std::string_view source) { return TemplateReader(source).read(); }
 
 }  // namespace talvex

@@ -1,47 +1,27 @@
-// Rust source text to tokens, by the language's lexical rules. Serves the
-// engine's tests and tools, and the emitter's templates.
+// The emitter's templates to tokens. A template is the engine's own Rust
+// source, lexed on every expansion, and written in a part of the language:
+// identifiers (raw ones too), punctuation, groups, lifetimes, and string,
+// character and number literals without prefixes. Whole files are
+// talvex-expand's to lex (tools/source_lexer.hpp).
 #pragma once
 
-#include <optional>
-#include <string>
+#include <cstddef>
 #include <string_view>
-#include <vector>
 
 #include "model/tokens.hpp"
 
 namespace talvex {
 
-struct SourceLocation {
-  std::uint32_t line = 1;    // 1-based
-  std::uint32_t column = 1;  // 1-based, in characters
-};
-
-struct LexError {
-  std::string message;
-  SourceLocation at;
-};
-
-struct LexedSource {
-  TokenStream tokens;
-  // The span handle of every token is its index here.
-  std::vector<SourceLocation> locations;
-  // When set, `tokens` and `locations` are empty: no half-built stream.
-  std::optional<LexError> error;
-
-  SourceLocation location(Span span) const { return locations.at(span.handle); }
-};
-
-enum class SpacingRule : std::uint8_t {
-  Adjacency,  // Joint when the next punctuation follows without a space (source)
-  Operators,  // Joint only inside Rust's multi-character operators (templates)
-};
-
-// Reads `source` as rustc reads a source file: every CR LF as LF, a CR
-// alone refused where rustc refuses it (in literals and doc comments).
-LexedSource lex(std::string_view source, SpacingRule spacing = SpacingRule::Adjacency);
-
-// Lexes a template: every token gets the call-site span and operator
-// spacing. A malformed template is a programming error and throws MacroPanic.
+// Lexes a template: every token gets the call-site span, and punctuation is
+// Joint only inside Rust's multi-character operators. A string literal with
+// no escapes but `\n`, `\t`, `\r`, `\0`, `\\`, `\"` and `\'` becomes its
+// value; other literals keep their source text. A malformed template is a
+// programming error and throws MacroPanic.
 TokenStream lex_template(std::string_view source);
+
+// Shared with the source lexer: the punctuation characters, and the length
+// of the operator at `run[i]` (the longest that starts there, or 1).
+bool is_punct_char(char c);
+std::size_t operator_length(std::string_view run, std::size_t i);
 
 }  // namespace talvex

@@ -379,8 +379,26 @@ void Parser::unnamed_fields_later(Cursor& c) {
   field_list(c, ignored);
 }
 
+namespace {
+
+// At most how many elements the comma-separated list from the cursor to its
+// end holds, for reserving its vector: one more than its commas outside
+// groups. A list of many variants or fields would otherwise grow by doubling,
+// moving every element each time.
+std::size_t list_length(const Cursor& in) {
+  const TokenStream& tokens = in.stream();
+  std::size_t commas = 0;
+  for (std::size_t i = in.pos(); i < in.end(); i = next_index(tokens, i)) {
+    if (tokens[i].kind == TokenKind::Punct && tokens.text(i)[0] == ',') ++commas;
+  }
+  return commas + 1;
+}
+
+}  // namespace
+
 void Parser::field_list(Cursor& in, FieldSet& set) {
   const FieldsKind kind = set.kind;
+  set.fields.reserve(list_length(in));
   while (!in.at_end()) {
     FieldDecl f;
     f.attrs = outer_attributes(in);
@@ -411,6 +429,7 @@ void Parser::variants_later(Cursor& c) { variants(c); }
 
 std::vector<VariantDecl> Parser::variants(Cursor& in) {
   std::vector<VariantDecl> list;
+  list.reserve(list_length(in));
   while (!in.at_end()) {
     VariantDecl v;
     v.attrs = outer_attributes(in);

@@ -33,39 +33,52 @@ class Expander {
     fail(concat("template names `#", name, "` but no value is bound to it"));
   }
 
+  // A test of the token at hand, not a call of is_punct: it runs on every
+  // token of every template.
+  bool is_hash(const Token& t) const { return t.kind == TokenKind::Punct && tpl_.text(t)[0] == '#'; }
+
   bool is_repetition_start(std::size_t i, std::size_t end) const {
-    return is_punct(tpl_, i, '#') && i + 1 < end && tpl_[i + 1].kind == TokenKind::Open &&
+    return is_hash(tpl_[i]) && i + 1 < end && tpl_[i + 1].kind == TokenKind::Open &&
            tpl_[i + 1].delimiter == Delimiter::Parenthesis;
   }
 
+  // The template's own tokens between interpolations, whole groups with
+  // none inside included, are copied a run at a time.
   void expand(std::size_t begin, std::size_t end, std::optional<std::size_t> element) {
+    std::size_t run = begin;
     for (std::size_t i = begin; i < end;) {
       const Token& t = tpl_[i];
-      if (is_punct(tpl_, i, '#') && i + 1 < end && tpl_[i + 1].kind == TokenKind::Ident) {
+      if (is_hash(t) && i + 1 < end && tpl_[i + 1].kind == TokenKind::Ident) {
+        copy(run, i);
         interpolate(tpl_.text(i + 1), element);
-        i += 2;
+        run = i += 2;
       } else if (is_repetition_start(i, end)) {
-        i = repeat(i + 1, end, element);
-      } else if (t.kind == TokenKind::Open) {
+        copy(run, i);
+        run = i = repeat(i + 1, end, element);
+      } else if (t.kind == TokenKind::Open && holds_hash(i)) {
+        copy(run, i);
         const std::size_t group = out_.open_group(t.delimiter);
         expand(i + 1, i + t.extent, element);
         out_.close_group(group);
-        i += t.extent + 1;
+        run = i += t.extent + 1;
       } else {
-        copy_token(t);
-        ++i;
+        i = next_index(tpl_, i);
       }
     }
+    copy(run, end);
   }
 
-  void copy_token(const Token& t) {
-    switch (t.kind) {
-      case TokenKind::Ident: out_.push_ident(tpl_.text(t)); break;
-      case TokenKind::Punct: out_.push_punct(tpl_.text(t)[0], t.spacing); break;
-      case TokenKind::Literal: out_.push_literal(tpl_.text(t), t.literal_form); break;
-      case TokenKind::Open:
-      case TokenKind::Close: break;
+  void copy(std::size_t begin, std::size_t end) {
+    out_.append(TokenRange{&tpl_, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)});
+  }
+
+  // Whether the group that opens at i holds a `#` at any depth.
+  bool holds_hash(std::size_t open) const {
+    const std::size_t close = open + tpl_[open].extent;
+    for (std::size_t i = open + 1; i < close; ++i) {
+      if (is_hash(tpl_[i])) return true;
     }
+    return false;
   }
 
   void interpolate(std::string_view name, std::optional<std::size_t> element) {
@@ -122,8 +135,13 @@ Template::Template(std::string_view source) : tokens_(lex_template(source)) {}
 void Template::expand_into(TokenStream& out, Args args) const { Expander(tokens_, args, out).run(); }
 
 TokenStream Template::expand(Args args) const {
+  // Reserved once, for the template and each value used once: an output of
+  // many repetitions would otherwise grow by doubling, the old block and the
+  // new one both live while it moves.
+  std::size_t tokens = tokens_.size();
+  for (const Arg& arg : args) tokens += arg.tokens();
   TokenStream out;
-  out.reserve(tokens_.size(), tokens_.size() * 4);
+  out.reserve(tokens, tokens * 6);
   expand_into(out, args);
   return out;
 }

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "model/tokens.hpp"
@@ -44,7 +45,9 @@ class Arg {
   Arg(std::string_view name, const T& value)
       : name_(name),
         value_(&value),
-        emit_([](TokenStream& out, const void* p, std::size_t) { to_tokens(out, *static_cast<const T*>(p)); }) {}
+        emit_([](TokenStream& out, const void* p, std::size_t) { to_tokens(out, *static_cast<const T*>(p)); }) {
+    if constexpr (kIsTokens<T>) tokens_ = value.size();
+  }
 
   template <class T>
   Arg(std::string_view name, const std::vector<T>& values)
@@ -54,18 +57,47 @@ class Arg {
         is_list_(true),
         emit_([](TokenStream& out, const void* p, std::size_t i) {
           to_tokens(out, (*static_cast<const std::vector<T>*>(p))[i]);
+        }) {
+    tokens_ = values.size();
+    if constexpr (kIsTokens<T>) {
+      tokens_ = 0;
+      for (const T& value : values) tokens_ += value.size();
+    }
+  }
+
+  // A list of one part of each of `values`, as the captureless `Project`
+  // takes it out (the name of each variant, say), without a copy.
+  template <class T, class Project>
+  Arg(std::string_view name, const std::vector<T>& values, Project)
+      : name_(name),
+        value_(&values),
+        size_(values.size()),
+        is_list_(true),
+        tokens_(values.size()),
+        emit_([](TokenStream& out, const void* p, std::size_t i) {
+          to_tokens(out, Project{}((*static_cast<const std::vector<T>*>(p))[i]));
         }) {}
 
   std::string_view name() const { return name_; }
   bool is_list() const { return is_list_; }
   std::size_t size() const { return size_; }
+  // How many tokens its values make, streams and ranges counted whole, for
+  // reserving the output.
+  std::size_t tokens() const { return tokens_; }
   void emit(TokenStream& out, std::size_t index) const { emit_(out, value_, index); }
 
  private:
+  // A stream or a range is its tokens, any other value one token. Tested in
+  // the constructors, not by a function of each type bound, which the
+  // engine's build would compile for every one of them.
+  template <class T>
+  static constexpr bool kIsTokens = std::is_same_v<T, TokenStream> || std::is_same_v<T, TokenRange>;
+
   std::string_view name_;
   const void* value_;
   std::size_t size_ = 1;
   bool is_list_ = false;
+  std::size_t tokens_ = 1;
   void (*emit_)(TokenStream&, const void*, std::size_t);
 };
 

@@ -33,15 +33,23 @@ void TokenStream::push_literal(std::string_view text, LiteralForm form, Span spa
   push(Token{.span = span, .kind = TokenKind::Literal, .literal_form = form}, text);
 }
 
+// A delimiter has no text; its offset is where the next text goes, so that
+// every token's text starts where the one before it ends.
 std::size_t TokenStream::open_group(Delimiter delimiter, Span span) {
-  tokens_.push_back(Token{.span = span, .kind = TokenKind::Open, .delimiter = delimiter});
+  tokens_.push_back(Token{.text_offset = static_cast<std::uint32_t>(pool_.size()),
+                          .span = span,
+                          .kind = TokenKind::Open,
+                          .delimiter = delimiter});
   return tokens_.size() - 1;
 }
 
 void TokenStream::close_group(std::size_t open_index) {
   Token& open = tokens_[open_index];
   open.extent = static_cast<std::uint32_t>(tokens_.size() - open_index);
-  tokens_.push_back(Token{.span = open.span, .kind = TokenKind::Close, .delimiter = open.delimiter});
+  tokens_.push_back(Token{.text_offset = static_cast<std::uint32_t>(pool_.size()),
+                          .span = open.span,
+                          .kind = TokenKind::Close,
+                          .delimiter = open.delimiter});
 }
 
 void TokenStream::append(TokenRange range) {
@@ -60,11 +68,19 @@ void TokenStream::append(TokenRange range) {
     const std::size_t needed = tokens_.size() + range.size();
     tokens_.reserve(needed > 2 * tokens_.capacity() ? needed : 2 * tokens_.capacity());
   }
-  for (std::uint32_t i = range.begin; i < range.end; ++i) {
-    Token token = from.tokens_[i];
-    token.text_offset = store(from.text(token));
-    tokens_.push_back(token);
-  }
+  // A stream is built front to back, each text stored after the one before,
+  // so the texts of a range are one run of its pool: copied at once, and
+  // every offset moved by where the run lands. Plain pointers: the engine's
+  // default build inlines no accessor.
+  const Token* const begin = from.tokens_.data() + range.begin;
+  const Token* const end = from.tokens_.data() + range.end;
+  const std::uint32_t from_offset = begin->text_offset;
+  const std::uint32_t to_offset = static_cast<std::uint32_t>(pool_.size());
+  pool_.append(from.pool_.data() + from_offset, end[-1].text_offset + end[-1].text_size - from_offset);
+  const std::size_t first = tokens_.size();
+  tokens_.insert(tokens_.end(), begin, end);
+  Token* const stop = tokens_.data() + tokens_.size();
+  for (Token* t = tokens_.data() + first; t != stop; ++t) t->text_offset = t->text_offset - from_offset + to_offset;
 }
 
 void TokenStream::append_operator(std::string_view op) {
@@ -227,6 +243,14 @@ bool in_ranges(const CodePointRange (&ranges)[N], std::uint32_t cp) {
 bool is_plain_ident(std::string_view text) {
   if (text.empty()) return false;
   for (std::size_t i = 0; i < text.size();) {
+    // ASCII letters, digits and `_` without a call: every identifier of the
+    // input is checked.
+    const char c = text[i];
+    const bool letter = c == '_' || static_cast<unsigned>((c | 0x20) - 'a') < 26u;
+    if (letter || (i > 0 && static_cast<unsigned>(c - '0') < 10u)) {
+      ++i;
+      continue;
+    }
     const std::size_t len = ident_char_length(text, i, i == 0);
     if (len == 0) return false;
     i += len;

@@ -33,7 +33,9 @@ struct Span {
 };
 
 struct Token {
-  std::uint32_t text_offset = 0;  // into the owning stream's pool
+  // Into the owning stream's pool, where the text of the token before ends:
+  // the texts lie there in the order of their tokens, with nothing between.
+  std::uint32_t text_offset = 0;
   std::uint32_t text_size = 0;
   std::uint32_t extent = 0;  // Open: distance to its Close
   Span span;
@@ -101,6 +103,8 @@ class TokenStream {
   }
   std::string_view text(std::size_t i) const { return text(tokens_[i]); }
   TokenRange all() const { return {this, 0, static_cast<std::uint32_t>(tokens_.size())}; }
+  // The bytes of all the tokens' texts together.
+  std::size_t text_bytes() const { return pool_.size(); }
 
   void push_ident(std::string_view text, Span span = {});
   void push_punct(char ch, Spacing spacing = Spacing::Alone, Span span = {});

@@ -110,26 +110,60 @@ std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buff
 
 namespace {
 
-// Writes the records; `Sink` either counts bytes or stores them.
-// A token with an input span is a copy of that input token; for a group,
-// of the whole group, which the host then reuses as it came in.
-template <class Sink>
-void write_records(const TokenStream& tokens, Sink& sink) {
+class Writer {
+ public:
+  explicit Writer(std::uint8_t* out) : start_(out), out_(out) {}
+
+  std::size_t written() const { return static_cast<std::size_t>(out_ - start_); }
+  void byte(std::uint8_t b) { *out_++ = b; }
+  void u32(std::uint32_t v) {
+    out_[0] = static_cast<std::uint8_t>(v);
+    out_[1] = static_cast<std::uint8_t>(v >> 8);
+    out_[2] = static_cast<std::uint8_t>(v >> 16);
+    out_[3] = static_cast<std::uint8_t>(v >> 24);
+    out_ += 4;
+  }
+  void text(std::string_view t) {
+    u32(static_cast<std::uint32_t>(t.size()));
+    std::memcpy(out_, t.data(), t.size());
+    out_ += t.size();
+  }
+
+ private:
+  std::uint8_t* start_;
+  std::uint8_t* out_;
+};
+
+// The largest record, an identifier's or a literal's, is a tag, a flag or
+// form, a length and the text.
+constexpr std::size_t kMostRecordBytes = 6;
+
+}  // namespace
+
+std::size_t encoded_size_bound(const TokenStream& tokens) {
+  return kMostRecordBytes * tokens.size() + tokens.text_bytes();
+}
+
+// A token with an input span is a copy of that input token; for a group, of
+// the whole group, which the host then reuses as it came in.
+std::size_t encode(const TokenStream& tokens, std::uint8_t* out) {
+  Writer sink(out);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
-    const std::string_view text = tokens.text(t);
     if (!t.span.is_call_site()) {
       sink.byte(static_cast<std::uint8_t>(Tag::Copied));
       sink.u32(t.span.handle);
       if (t.kind == TokenKind::Open) i += t.extent;
       continue;
     }
+    const std::string_view text = tokens.text(t);
     switch (t.kind) {
       case TokenKind::Ident: {
-        const bool raw = text.starts_with("r#");
+        // By hand: string_view's members are calls in the engine's builds.
+        const bool raw = text.size() >= 2 && text[0] == 'r' && text[1] == '#';
         sink.byte(static_cast<std::uint8_t>(Tag::Ident));
         sink.byte(raw ? 1 : 0);
-        sink.text(raw ? text.substr(2) : text);
+        sink.text(raw ? std::string_view(text.data() + 2, text.size() - 2) : text);
         break;
       }
       case TokenKind::Punct:
@@ -158,39 +192,7 @@ void write_records(const TokenStream& tokens, Sink& sink) {
       case TokenKind::Close: sink.byte(static_cast<std::uint8_t>(Tag::Close)); break;
     }
   }
-}
-
-struct Counter {
-  std::size_t size = 0;
-  void byte(std::uint8_t) { size += 1; }
-  void u32(std::uint32_t) { size += 4; }
-  void text(std::string_view t) { size += 4 + t.size(); }
-};
-
-struct Writer {
-  std::uint8_t* out;
-  void byte(std::uint8_t b) { *out++ = b; }
-  void u32(std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) *out++ = static_cast<std::uint8_t>(v >> (8 * k));
-  }
-  void text(std::string_view t) {
-    u32(static_cast<std::uint32_t>(t.size()));
-    std::memcpy(out, t.data(), t.size());
-    out += t.size();
-  }
-};
-
-}  // namespace
-
-std::size_t encoded_size(const TokenStream& tokens) {
-  Counter counter;
-  write_records(tokens, counter);
-  return counter.size;
-}
-
-void encode(const TokenStream& tokens, std::uint8_t* out) {
-  Writer writer{out};
-  write_records(tokens, writer);
+  return sink.written();
 }
 
 std::string encode_input(const TokenStream& tokens) {

@@ -22,10 +22,10 @@ struct DecodeError {
 
 std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buffer);
 
-// Size of the encoding of `tokens`, then the encoding itself into a buffer of
-// exactly that size.
-std::size_t encoded_size(const TokenStream& tokens);
-void encode(const TokenStream& tokens, std::uint8_t* out);
+// The most bytes the encoding of `tokens` can take; then the encoding itself,
+// in one pass, into a buffer of that size. Returns the bytes it wrote.
+std::size_t encoded_size_bound(const TokenStream& tokens);
+std::size_t encode(const TokenStream& tokens, std::uint8_t* out);
 
 // The input encoding of a stream, as the host writes it; for tests and tools
 // that drive the engine the way the host does.

@@ -4,8 +4,8 @@
 
 #include "config/config.hpp"
 #include "model/item.hpp"
-#include "model/lexer.hpp"
 #include "support.hpp"
+#include "tools/source_lexer.hpp"
 
 namespace talvex::testing {
 namespace {

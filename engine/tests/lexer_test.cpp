@@ -1,11 +1,10 @@
-#include "model/lexer.hpp"
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "model/errors.hpp"
 #include "support.hpp"
+#include "tools/source_lexer.hpp"
 
 namespace talvex::testing {
 namespace {
@@ -365,25 +364,59 @@ TEST(LexTemplate, TokensGetTheCallSiteSpan) {
 }
 
 TEST(LexTemplate, PlainStringLiteralsBecomeValues) {
-  const TokenStream t = lex_template(R"("{}" "a\"b\\c\n\t\0\'" b"x" r"y" "\x41" 1 'c')");
-  ASSERT_EQ(t.size(), 7u);
+  const TokenStream t = lex_template(R"("{}" "a\"b\\c\n\t\0\'" "\x41" 1 'c' '\n' 1.5f32 0x1F)");
+  ASSERT_EQ(t.size(), 8u);
   EXPECT_EQ(t[0].literal_form, LiteralForm::StringValue);
   EXPECT_EQ(t.text(0), "{}");
   EXPECT_EQ(t[1].literal_form, LiteralForm::StringValue);
   EXPECT_EQ(t.text(1), std::string_view("a\"b\\c\n\t\0'", 9));
   // Everything else stays source text, for the host to parse.
   for (std::size_t i = 2; i < t.size(); ++i) EXPECT_EQ(t[i].literal_form, LiteralForm::Written) << i;
-  EXPECT_EQ(t.text(2), "b\"x\"");
-  EXPECT_EQ(t.text(4), "\"\\x41\"");
-  EXPECT_EQ(to_string(t), R"("{}" "a\"b\\c\n\t\0'" b"x" r"y" "\x41" 1 'c')");
+  EXPECT_EQ(t.text(2), "\"\\x41\"");
+  EXPECT_EQ(to_string(t), R"("{}" "a\"b\\c\n\t\0'" "\x41" 1 'c' '\n' 1.5f32 0x1F)");
 }
 
-TEST(LexTemplate, MalformedTemplateIsAPanic) {
-  try {
-    lex_template("a\n (b");
-    FAIL() << "no panic";
-  } catch (const MacroPanic& panic) {
-    EXPECT_EQ(panic.message(), "malformed template at 2:2: unclosed delimiter");
+// What a template may hold, it reads as the lexer of whole files does.
+TEST(LexTemplate, ReadsTemplatesAsTheSourceLexerDoes) {
+  const std::string_view sources[] = {
+      "impl #name { fn f(&self) -> ::std::fmt::Result { ::std::write!(f, \"{}\", self.x) } }",
+      "#( #a => ::std::option::Option::Some(#b) , )* _ => None",
+      "fn f<'de, D: X<'de>>(d: D) where D: 'static {}",
+      "\"a\\\"b\\n\\t\\0\\\\ c\" \"é\" \"\\u{e9}\" x",
+      "a::<T>() ..= ... <<= >>= != -> =>; $x:expr",
+      "r#match r#type _ r_ br_x self.0 x.1.2 1..2 1.foo() 2.5 1usize",
+      "'c' '\\'' '\\\\' '\\u{e9}' 'é' '_' 'a: loop {}",
+      "",
+  };
+  for (const std::string_view source : sources) {
+    const LexedSource lexed = lex(source, SpacingRule::Operators);
+    ASSERT_FALSE(lexed.error) << source;
+    EXPECT_EQ(describe(lex_template(source)), describe(lexed.tokens)) << source;
+  }
+}
+
+TEST(LexTemplate, WhatTemplatesDoNotHoldIsAPanic) {
+  const std::vector<Case> cases = {
+      {"a\n (b", "malformed template at 2:2: unclosed delimiter"},
+      {"( ]", "malformed template at 1:3: mismatched closing delimiter: `]`"},
+      {"a )", "malformed template at 1:3: unexpected closing delimiter: `)`"},
+      {"x \"open", "malformed template at 1:3: unterminated double quote string"},
+      {"x '\\n", "malformed template at 1:3: unterminated character literal"},
+      {"r#self", "malformed template at 1:1: `self` cannot be a raw identifier"},
+      {"b\"x\" r\"y\"", "malformed template at 1:1: literal prefixes are not read in templates"},
+      {"a // note", "malformed template at 1:3: comments are not read in templates"},
+      {"a /* note */", "malformed template at 1:3: comments are not read in templates"},
+      {"é", "malformed template at 1:1: unknown start of token: \\u{e9}"},
+      {"\\", "malformed template at 1:1: unknown start of token: \\"},
+  };
+  for (const Case& c : cases) {
+    std::string message;
+    try {
+      lex_template(c.source);
+    } catch (const MacroPanic& panic) {
+      message = panic.message();
+    }
+    EXPECT_EQ(message, c.tokens) << c.source;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "model/errors.hpp"
 #include "model/generics.hpp"
 #include "model/item.hpp"
+#include "model/keywords.hpp"
 #include "support.hpp"
 
 namespace talvex::testing {
@@ -33,6 +34,23 @@ std::string error_of(std::string_view source) { return Parsed(source).error(); }
 std::string text(TokenRange range) { return to_string(range); }
 
 // ---- whole items -----------------------------------------------------------
+
+// Every keyword is one, first and last of each letter included, and nothing
+// that differs from one by a letter, its length or its case.
+TEST(Keywords, EveryKeywordAndNothingNearOne) {
+  for (const std::string_view keyword :
+       {"Self",   "abstract", "as",   "async",   "await",  "become", "box",   "break", "const",    "continue", "crate",
+        "do",     "dyn",      "else", "enum",    "extern", "false",  "final", "fn",    "for",      "if",       "impl",
+        "in",     "let",      "loop", "macro",   "match",  "mod",    "move",  "mut",   "override", "priv",     "pub",
+        "ref",    "return",   "self", "static",  "struct", "super",  "trait", "true",  "try",      "type",     "typeof",
+        "unsafe", "unsized",  "use",  "virtual", "where",  "while",  "yield"}) {
+    EXPECT_TRUE(is_keyword(keyword)) << keyword;
+  }
+  for (const std::string_view name : {"", "a", "S", "self_", "Selfs", "SELF", "Abstract", "asy", "yields", "yielt",
+                                      "zz", "unsafety", "continue_", "crat", "x", "Variant0", "__"}) {
+    EXPECT_FALSE(is_keyword(name)) << name;
+  }
+}
 
 TEST(ItemParser, EmptyBodiesKeepTheirKind) {
   struct Case {

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "model/item.hpp"
-#include "model/lexer.hpp"
 #include "partialclone/partialclone.hpp"
 #include "support.hpp"
+#include "tools/source_lexer.hpp"
 
 namespace talvex::testing {
 namespace {

@@ -92,6 +92,24 @@ TEST(Quote, TokenStreamsAndRangesGoInUnchanged) {
   EXPECT_EQ(to_string(quote("[#empty]", {{"empty", TokenStream()}})), canonical("[]"));
 }
 
+// A range carries its texts along whether it starts at a delimiter, a text
+// or inside a group, into a stream that already holds texts of its own.
+TEST(Quote, RangesFromAnywhereKeepTheirTexts) {
+  const TokenStream input = tokens_of("x ( y \"z\" ) w () v");
+  struct Case {
+    std::uint32_t begin, end;
+    const char* expected;
+  };
+  for (const Case& c : {Case{1, 5, "pre ( y \"z\" )"}, Case{2, 4, "pre y \"z\""}, Case{4, 8, "pre ) w ()"},
+                        Case{6, 8, "pre ()"}, Case{5, 9, "pre w () v"}}) {
+    TokenStream out = tokens_of("pre");
+    out.append(TokenRange{&input, c.begin, c.end});
+    EXPECT_EQ(to_string(out), c.expected) << c.begin << ".." << c.end;
+    out.push_ident("post");
+    EXPECT_EQ(out.text(out.size() - 1), "post");
+  }
+}
+
 TEST(Quote, FormatIdentChecksItsText) {
   for (const std::string_view valid : {"x", "_", "_x1", "r#match", "r#type", "\xC3\xA9t\xC3\xA9", "Self"}) {
     const Ident ident = format_ident(valid);

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "host/registry.hpp"
-#include "model/lexer.hpp"
 #include "model/tokens.hpp"
+#include "tools/source_lexer.hpp"
 
 namespace talvex::testing {
 

@@ -124,9 +124,10 @@ TEST(Wire, OutputNamesCopiedTokensByHandle) {
   const std::size_t g = out.open_group(Delimiter::Bracket);
   out.append(TokenRange{&input, 1, 5});  // the whole input group: one record
   out.close_group(g);
-  const std::size_t size = wire::encoded_size(out);
-  std::string encoded(size, '\0');
-  wire::encode(out, reinterpret_cast<std::uint8_t*>(encoded.data()));
+  std::string encoded(wire::encoded_size_bound(out), '\0');
+  const std::size_t size = wire::encode(out, reinterpret_cast<std::uint8_t*>(encoded.data()));
+  ASSERT_LE(size, encoded.size());
+  encoded.resize(size);
 
   auto u32 = [](std::uint32_t v) {
     std::string s;
@@ -147,8 +148,7 @@ TEST(Wire, OutputNamesCopiedTokensByHandle) {
   expected += "\x05" + u32(1);
   expected += "\x04";
   EXPECT_EQ(encoded, expected);
-  EXPECT_EQ(size, expected.size());
-  EXPECT_EQ(wire::encoded_size(TokenStream()), 0u);
+  EXPECT_EQ(wire::encoded_size_bound(TokenStream()), 0u);
 }
 
 TEST(Wire, MalformedBuffersAreErrorsNotCrashes) {

@@ -6,14 +6,17 @@ use std::env;
 use std::fs;
 use std::path::PathBuf;
 
-/// The C++ of the cargo package; main.cpp and rustfmt.cpp are the CMake
+/// The C++ of the cargo package, the lexer of whole files included (the
+/// engine lexes only its templates); main.cpp and rustfmt.cpp are the CMake
 /// build's, whose main is C++ and runs rustfmt with POSIX calls.
-const SOURCES: [&str; 5] = [
+const SOURCES: [&str; 7] = [
     "cli.cpp",
+    "doc_escape.cpp",
     "entry.cpp",
     "expander.cpp",
     "printer.cpp",
     "rustfmt_by_host.cpp",
+    "source_lexer.cpp",
 ];
 
 fn main() {

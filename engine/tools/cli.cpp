@@ -13,8 +13,8 @@
 #include "expander.hpp"
 #include "host/registry.hpp"
 #include "model/errors.hpp"
-#include "model/lexer.hpp"
 #include "printer.hpp"
+#include "source_lexer.hpp"
 
 #ifdef _WIN32
 #include <share.h>

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/registry.hpp"
-#include "model/lexer.hpp"
 #include "model/tokens.hpp"
+#include "source_lexer.hpp"
 
 namespace talvex::tools {
 

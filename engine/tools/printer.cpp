@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "doc_escape.hpp"
 #include "keywords.hpp"
-#include "model/doc_escape.hpp"
 
 namespace talvex::tools {
 namespace {

@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "model/lexer.hpp"
 #include "model/tokens.hpp"
+#include "source_lexer.hpp"
 
 namespace talvex::tools {
 

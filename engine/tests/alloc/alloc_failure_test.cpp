@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "host/talvex_engine.h"
-#include "model/lexer.hpp"
 #include "model/wire.hpp"
 #include "tests/every_macro.hpp"
+#include "tools/source_lexer.hpp"
 
 namespace {
 

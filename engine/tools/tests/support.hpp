@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/lexer.hpp"
 #include "model/tokens.hpp"
+#include "tools/source_lexer.hpp"
 
 namespace talvex::tools::testing {
 

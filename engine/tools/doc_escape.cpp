@@ -1,4 +1,4 @@
-#include "model/doc_escape.hpp"
+#include "doc_escape.hpp"
 
 #include <cstdint>
 
