@@ -25,6 +25,26 @@ class Expander {
 
   void run() { expand(0, tpl_.size(), std::nullopt); }
 
+  // At least the tokens run() makes, for reserving the output once: every
+  // template token and value once, and a repetition's body again for each
+  // pass after its first (its lists' elements are all counted already).
+  std::size_t output_size() const {
+    std::size_t size = tpl_.size();
+    for (const Arg& arg : args_) size += arg.tokens();
+    // A repetition is a `#` before a parenthesis; testing for the group
+    // first keeps the walk over the other tokens to one comparison each.
+    const Token* const tokens = tpl_.tokens().data();
+    const std::size_t end = tpl_.size();
+    for (std::size_t i = 0; i + 1 < end; ++i) {
+      if (tokens[i + 1].kind != TokenKind::Open || !is_repetition_start(i, end)) continue;
+      const std::size_t inner_end = i + 1 + tokens[i + 1].extent;
+      const std::size_t count = repetition_count(i + 2, inner_end);
+      if (count > 1) size += (count - 1) * pass_size(i + 2, inner_end);
+      i = inner_end;
+    }
+    return size;
+  }
+
  private:
   const Arg& lookup(std::string_view name) const {
     for (const Arg& arg : args_) {
@@ -36,6 +56,18 @@ class Expander {
   // A test of the token at hand, not a call of is_punct: it runs on every
   // token of every template.
   bool is_hash(const Token& t) const { return t.kind == TokenKind::Punct && tpl_.text(t)[0] == '#'; }
+
+  // At least the tokens one pass of a repetition's body adds beyond its
+  // lists' elements: its own tokens, single values, and a separator.
+  std::size_t pass_size(std::size_t begin, std::size_t end) const {
+    std::size_t size = end - begin + 1;
+    for (std::size_t i = begin; i + 1 < end; ++i) {
+      if (!is_hash(tpl_[i]) || tpl_[i + 1].kind != TokenKind::Ident) continue;
+      const Arg& arg = lookup(tpl_.text(i + 1));
+      if (!arg.is_list()) size += arg.tokens();
+    }
+    return size;
+  }
 
   bool is_repetition_start(std::size_t i, std::size_t end) const {
     return is_hash(tpl_[i]) && i + 1 < end && tpl_[i + 1].kind == TokenKind::Open &&
@@ -135,14 +167,14 @@ Template::Template(std::string_view source) : tokens_(lex_template(source)) {}
 void Template::expand_into(TokenStream& out, Args args) const { Expander(tokens_, args, out).run(); }
 
 TokenStream Template::expand(Args args) const {
-  // Reserved once, for the template and each value used once: an output of
-  // many repetitions would otherwise grow by doubling, the old block and the
-  // new one both live while it moves.
-  std::size_t tokens = tokens_.size();
-  for (const Arg& arg : args) tokens += arg.tokens();
+  // Reserved once, for every token the expansion makes: an output of many
+  // repetitions would otherwise grow by doubling, the old block and the new
+  // one both live while it moves.
   TokenStream out;
+  Expander expander(tokens_, args, out);
+  const std::size_t tokens = expander.output_size();
   out.reserve(tokens, tokens * 6);
-  expand_into(out, args);
+  expander.run();
   return out;
 }
 
