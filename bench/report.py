@@ -13,6 +13,7 @@ import datetime
 import json
 import os
 import platform
+import statistics
 import subprocess
 from pathlib import Path
 
@@ -252,15 +253,17 @@ def best_peer_own(rows):
     return min(peers, key=lambda r: own_totals(r)[0]) if peers else None
 
 
-def expand_ratio(rows, label):
-    """expand_crate above the floor of the crate `label` over the best peer's."""
+def expand_ratio(rows, label, pick=None):
+    """expand_crate above the floor of the crate `label` over the best peer's,
+    each crate's runs taken by `pick` (their median by default)."""
+    pick = pick or (lambda runs: statistics.median(runs))
     floor = next((r for r in rows if r["kind"] == "floor"), None)
-    peers = [r for r in rows if r["kind"] == "peer" and r["expand_median"] is not None]
+    peers = [r for r in rows if r["kind"] == "peer" and r["expand"]]
     row = next((r for r in rows if r["label"] == label), None)
-    if not (floor and peers and row):
+    if not (floor and floor["expand"] and peers and row and row["expand"]):
         return None
-    best = min(r["expand_median"] for r in peers) - floor["expand_median"]
-    above = row["expand_median"] - floor["expand_median"]
+    best = min(pick(r["expand"]) for r in peers) - pick(floor["expand"])
+    above = pick(row["expand"]) - pick(floor["expand"])
     return above / best if best > 0 and above > 0 else None
 
 
@@ -316,6 +319,7 @@ def targets_section(default, optimised):
     """Each macro against its best peer in both profiles, beside the targets."""
     if not (default and optimised):
         return []
+    baseline = default.get("baseline")
     lines = [
         "## 2d. The optimised macros against their peers",
         "",
@@ -323,13 +327,15 @@ def targets_section(default, optimised):
         "(section 2c, best runs) at most 0.8 of its best peer's; its expansion above the floor (`expand_crate`, "
         "sections 2 and 2b) below its best peer's in both profiles; and in the default profile that ratio no "
         "more than 0.05 above the one before the optimised engine (*before*, from bench/FINDINGS.md"
-        + (", and the baseline's in this run" if default.get("baseline") else "")
-        + ").",
+        + (", and the baseline's in this run" if baseline else "")
+        + "). The expansion's ratios are given of the runs' medians, as in sections 2 and 2b, and of their "
+        f"bests (the least of the {default['passes_reps']} runs of each crate), which a busy spell of the shared "
+        "machine moves less.",
         "",
-        "| macro | own time vs best peer, optimised | expansion vs best peer: default | before | "
-        + ("baseline, this run | " if default.get("baseline") else "")
-        + "optimised |",
-        "|---|--:|--:|--:|" + ("--:|" if default.get("baseline") else "") + "--:|",
+        "| macro | own time vs best peer, optimised | expansion vs best peer, default: median | best | before | "
+        + ("baseline, this run: median | best | " if baseline else "")
+        + "optimised: median | best |",
+        "|---|--:|--:|--:|--:|" + ("--:|--:|" if baseline else "") + "--:|--:|",
     ]
     jobs = [{j["name"]: j for j in d["jobs"]} for d in (default, optimised)]
     for name, label, shown, before in TARGET_JOBS:
@@ -340,13 +346,16 @@ def targets_section(default, optimised):
         peer = best_peer_own(rows[1])
         own_ratio = own_totals(own)[0] / own_totals(peer)[0] if own and own_totals(own) and peer else None
         cells = [
-            f"{own_ratio:.2f}" if own_ratio is not None else "–",
+            ratio_or_dash(own_ratio),
             ratio_or_dash(expand_ratio(rows[0], label)),
-            f"{before:.2f}" if before is not None else "–",
+            ratio_or_dash(expand_ratio(rows[0], label, min)),
+            ratio_or_dash(before),
         ]
-        if default.get("baseline"):
+        if baseline:
             cells.append(ratio_or_dash(expand_ratio(rows[0], f"{label} before")))
+            cells.append(ratio_or_dash(expand_ratio(rows[0], f"{label} before", min)))
         cells.append(ratio_or_dash(expand_ratio(rows[1], label)))
+        cells.append(ratio_or_dash(expand_ratio(rows[1], label, min)))
         lines.append(f"| {shown} | " + " | ".join(cells) + " |")
     lines.append("")
     return lines
