@@ -95,7 +95,7 @@ class TemplateReader {
       } else if (is_punct_char(c)) {
         punct();
       } else {
-        error_at(i_, unknown_start());
+        error_at(i_, unknown_token_start(src_, i_));
       }
     }
     if (!open_.empty()) error_at(open_at_.back(), "unclosed delimiter");
@@ -201,18 +201,6 @@ class TemplateReader {
     i_ = end;
   }
 
-  // rustc's wording: a printable ASCII character as it is, any other as its
-  // `\u{...}` escape.
-  std::string unknown_start() const {
-    const unsigned char c = static_cast<unsigned char>(src_[i_]);
-    if (c >= 0x20 && c < 0x7f) return concat("unknown start of token: ", src_.substr(i_, 1));
-    std::uint32_t cp = c;
-    if (c >= 0x80 && decode_utf8(src_, i_, cp) == 0) return "invalid UTF-8";
-    std::string out = "unknown start of token: ";
-    append_unicode_escape(out, cp);
-    return out;
-  }
-
   // Line and column (in characters) of `offset`, counted from the start:
   // only a mistake asks.
   [[noreturn]] void error_at(std::size_t offset, std::string_view message) const {
@@ -248,6 +236,16 @@ std::size_t operator_length(std::string_view run, std::size_t i) {
     if (has_at(run, i, op)) return op.size();
   }
   return 1;
+}
+
+std::string unknown_token_start(std::string_view text, std::size_t at) {
+  const unsigned char c = static_cast<unsigned char>(text[at]);
+  if (c >= 0x20 && c < 0x7f) return concat("unknown start of token: ", text.substr(at, 1));
+  std::uint32_t cp = c;
+  if (c >= 0x80 && decode_utf8(text, at, cp) == 0) return "invalid UTF-8";
+  std::string out = "unknown start of token: ";
+  append_unicode_escape(out, cp);
+  return out;
 }
 
 TokenStream lex_template(std::string_view source) { return TemplateReader(source).read(); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "model/tokens.hpp"
@@ -23,5 +24,8 @@ TokenStream lex_template(std::string_view source);
 // of the operator at `run[i]` (the longest that starts there, or 1).
 bool is_punct_char(char c);
 std::size_t operator_length(std::string_view run, std::size_t i);
+// rustc's message for text[at], which starts no token: a printable ASCII
+// character as it is, any other as its `\u{...}` escape.
+std::string unknown_token_start(std::string_view text, std::size_t at);
 
 }  // namespace talvex

@@ -1,7 +1,5 @@
 #include "source_lexer.hpp"
 
-#include <cstdio>
-
 #include "doc_escape.hpp"
 #include "model/errors.hpp"
 
@@ -225,28 +223,7 @@ class Lexer {
     if (is_ascii_digit(c)) return number();
     if (ident_char(pos_, true) > 0) return ident_or_prefixed_literal();
     if (is_punct_char(c)) return punct();
-    error_at(start, unknown_start());
-  }
-
-  // rustc's wording: a printable ASCII character as it is, any other as its
-  // `\u{...}` escape.
-  std::string unknown_start() const {
-    const unsigned char c = static_cast<unsigned char>(peek());
-    if (c >= 0x20 && c < 0x7f) return concat("unknown start of token: ", src_.substr(pos_, 1));
-    std::uint32_t cp = c;
-    if (c >= 0x80) {
-      const std::size_t len = utf8_length(pos_);
-      if (len == 1 || at_end(len - 1)) return "invalid UTF-8";
-      cp = c & (0x7F >> len);
-      for (std::size_t k = 1; k < len; ++k) {
-        const unsigned char cc = static_cast<unsigned char>(peek(k));
-        if (cc >> 6 != 0x2) return "invalid UTF-8";
-        cp = (cp << 6) | (cc & 0x3F);
-      }
-    }
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(cp));
-    return concat("unknown start of token: \\u{", hex, "}");
+    error_at(start, unknown_token_start(src_, pos_));
   }
 
   // ---- groups ------------------------------------------------------------
