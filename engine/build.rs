@@ -1,7 +1,10 @@
 //! Builds the engine: compiles its C++ library into a static archive that
 //! the crates depending on this one link, and exports its headers to their
 //! build scripts (`DEP_TALVEX_ENGINE_INCLUDE`), for C++ of their own that
-//! calls into it.
+//! calls into it, with the lexer of whole Rust files, which talvex-expand
+//! compiles (`DEP_TALVEX_ENGINE_SOURCE_LEXER`, its sources' paths under the
+//! include directory). Which files are which is `files.txt`'s, the list that
+//! every build of the engine reads.
 //!
 //! The `cc` crate compiles the C++ sources into a static library and tells
 //! cargo how to link it, so the compiler, its flags, the archiver and the C++
@@ -48,76 +51,81 @@ use std::fs;
 use std::path::{Path, PathBuf};
 use std::process;
 
-/// Directories of the package that hold no library sources: the Rust entry,
-/// and what only the CMake build and talvex-expand's package use.
-const NOT_LIBRARY: [&str; 5] = ["src", "tests", "tools", "bench", "fuzz"];
+/// The list of the engine's files, which every build of the engine reads.
+const FILE_LIST: &str = "files.txt";
+
+/// The engine's files by part, in the order of the list: the library's
+/// sources and headers, and the lexer of whole files (`source`), which is
+/// exported for talvex-expand's build, not compiled here.
+struct EngineFiles {
+    library_sources: Vec<PathBuf>,
+    library_headers: Vec<PathBuf>,
+    source_lexer: Vec<PathBuf>,
+}
 
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
     let engine = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("set by cargo"));
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("set by cargo"));
-    let (sources, headers) = library_files(&engine);
-    compile(&engine, &sources, &out_dir, "talvex_engine");
-    export_headers(&engine, &headers, &out_dir.join("include"));
+    let files = engine_files(&engine);
+    compile(&engine, &files.library_sources, &out_dir, "talvex_engine");
+    let include = out_dir.join("include");
+    export(&engine, &files.library_headers, &include);
+    export(&engine, &files.source_lexer, &include);
+    println!("cargo:include={}", include.display());
+    // The lexer's sources by their paths under `include`, for the build of
+    // talvex-expand (DEP_TALVEX_ENGINE_SOURCE_LEXER).
+    let lexer_sources: Vec<String> = files
+        .source_lexer
+        .iter()
+        .filter(|path| path.extension().is_some_and(|ext| ext == "cpp"))
+        .map(|path| include_path(&engine, path))
+        .collect();
+    println!("cargo:source_lexer={}", lexer_sources.join(","));
     println!("cargo:root={}", out_dir.display());
 }
 
-/// The library's sources and headers, each in path order. Asks cargo to
-/// rerun the build when one of them or the set of files in their
-/// directories changes.
-fn library_files(engine: &Path) -> (Vec<PathBuf>, Vec<PathBuf>) {
-    let mut sources = Vec::new();
-    let mut headers = Vec::new();
-    for entry in read_dir(engine) {
-        let is_library_dir = entry.is_dir()
-            && entry
-                .file_name()
-                .and_then(|name| name.to_str())
-                .is_some_and(|name| !NOT_LIBRARY.contains(&name));
-        if is_library_dir {
-            files_in(&entry, &mut sources, &mut headers);
+/// Reads the file list and asks cargo to rerun the build when the list or
+/// one of the files it names changes.
+fn engine_files(engine: &Path) -> EngineFiles {
+    let list = engine.join(FILE_LIST);
+    println!("cargo:rerun-if-changed={}", list.display());
+    let text = fs::read_to_string(&list).unwrap_or_else(|error| fail(&error));
+    let mut files = EngineFiles {
+        library_sources: Vec::new(),
+        library_headers: Vec::new(),
+        source_lexer: Vec::new(),
+    };
+    for line in text.lines().map(str::trim) {
+        if line.is_empty() || line.starts_with('#') {
+            continue;
+        }
+        let Some((part, relative)) = line.split_once(' ') else {
+            fail(&format!("{FILE_LIST}: not a part and a path: {line}"));
+        };
+        let path = engine.join(relative.trim());
+        println!("cargo:rerun-if-changed={}", path.display());
+        let is_source = path.extension().is_some_and(|ext| ext == "cpp");
+        match (part, is_source) {
+            ("library", true) => files.library_sources.push(path),
+            ("library", false) => files.library_headers.push(path),
+            ("source", _) => files.source_lexer.push(path),
+            _ => fail(&format!("{FILE_LIST}: unknown part {part}")),
         }
     }
-    sources.sort();
-    headers.sort();
-    (sources, headers)
+    files
 }
 
-/// Adds the `.cpp` files and the headers under `dir`, each watched by cargo.
-fn files_in(dir: &Path, sources: &mut Vec<PathBuf>, headers: &mut Vec<PathBuf>) {
-    let mut pending = vec![dir.to_path_buf()];
-    while let Some(dir) = pending.pop() {
-        // A directory is watched as a whole, which catches files added to it.
-        println!("cargo:rerun-if-changed={}", dir.display());
-        for path in read_dir(&dir) {
-            if path.is_dir() {
-                pending.push(path);
-                continue;
-            }
-            let list = match path.extension().and_then(|ext| ext.to_str()) {
-                Some("cpp") => &mut *sources,
-                Some("h" | "hpp") => &mut *headers,
-                _ => continue,
-            };
-            println!("cargo:rerun-if-changed={}", path.display());
-            list.push(path);
-        }
-    }
-}
-
-/// Copies the headers to `include`, by their paths under the engine, which
-/// are the paths the engine's own sources include them by; tells dependents
-/// where they are.
-fn export_headers(engine: &Path, headers: &[PathBuf], include: &Path) {
-    for header in headers {
-        let relative = header.strip_prefix(engine).expect("a header of the engine");
-        let copy = include.join(relative);
+/// Copies `files` to `include`, by their paths under the engine, which are
+/// the paths the engine's own sources include them by.
+fn export(engine: &Path, files: &[PathBuf], include: &Path) {
+    for file in files {
+        let copy = include.join(file.strip_prefix(engine).expect("a file of the engine"));
         fs::create_dir_all(copy.parent().expect("a file in a directory"))
             .unwrap_or_else(|error| fail(&error));
-        let text = fs::read(header).unwrap_or_else(|error| fail(&error));
+        let text = fs::read(file).unwrap_or_else(|error| fail(&error));
         write_if_changed(&copy, &text);
     }
-    println!("cargo:include={}", include.display());
 }
 
 /// Compiles `sources` into the static library `name` and links it into the
@@ -229,15 +237,19 @@ impl Optimisation {
 fn write_unit(engine: &Path, sources: &[PathBuf], out_dir: &Path) -> PathBuf {
     let text: String = sources
         .iter()
-        .map(|source| {
-            let relative = source.strip_prefix(engine).expect("a source of the engine");
-            let parts: Vec<_> = relative.iter().map(|part| part.to_string_lossy()).collect();
-            format!("#include \"{}\"\n", parts.join("/"))
-        })
+        .map(|source| format!("#include \"{}\"\n", include_path(engine, source)))
         .collect();
     let unit = out_dir.join("talvex_engine.cpp");
     write_if_changed(&unit, text);
     unit
+}
+
+/// The path of one of the engine's files under its include directory, with
+/// `/` between its parts on every platform.
+fn include_path(engine: &Path, file: &Path) -> String {
+    let relative = file.strip_prefix(engine).expect("a file of the engine");
+    let parts: Vec<_> = relative.iter().map(|part| part.to_string_lossy()).collect();
+    parts.join("/")
 }
 
 /// Leaves an unchanged file alone, so that its timestamp does not change.
@@ -247,13 +259,6 @@ fn write_if_changed(path: &Path, text: impl AsRef<[u8]>) {
         return;
     }
     fs::write(path, text).unwrap_or_else(|error| fail(&error));
-}
-
-fn read_dir(dir: &Path) -> Vec<PathBuf> {
-    let entries = fs::read_dir(dir).unwrap_or_else(|error| fail(&error));
-    entries
-        .map(|entry| entry.unwrap_or_else(|error| fail(&error)).path())
-        .collect()
 }
 
 fn fail(error: &dyn std::fmt::Display) -> ! {

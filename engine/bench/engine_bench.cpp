@@ -21,7 +21,7 @@
 
 #include "host/talvex_engine.h"
 #include "model/wire.hpp"
-#include "tools/source_lexer.hpp"
+#include "source/source_lexer.hpp"
 
 extern "C" {
 void* __libc_malloc(size_t);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/errors.hpp"
-#include "tools/source_lexer.hpp"
+#include "source/source_lexer.hpp"
 
 namespace {
 

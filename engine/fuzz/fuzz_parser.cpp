@@ -8,7 +8,7 @@
 #include "model/generics.hpp"
 #include "model/item.hpp"
 #include "model/nested.hpp"
-#include "tools/source_lexer.hpp"
+#include "source/source_lexer.hpp"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "model/wire.hpp"
-#include "tools/source_lexer.hpp"
+#include "source/source_lexer.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // source, lexed on every expansion, and written in a part of the language:
 // identifiers (raw ones too), punctuation, groups, lifetimes, and string,
 // character and number literals without prefixes. Whole files are
-// talvex-expand's to lex (tools/source_lexer.hpp).
+// talvex-expand's to lex (source/source_lexer.hpp).
 #pragma once
 
 #include <cstddef>

@@ -6,9 +6,9 @@
 // parser's interface is in item.hpp.
 //
 // The cursor's accessors stay inline: every step of the parser goes through
-// them. The parser's methods are defined out of line, a family to a file, so
-// that no translation unit holds the whole grammar and the build can spread
-// it over its units.
+// them. The parser's methods are defined out of line, a family of the
+// grammar to a file, for the reader: the build compiles them all in its one
+// unit.
 //
 // Nesting that the input controls never grows the stack without bound:
 // - chains that need no delimiters are read in loops: prefix operators,

@@ -4,8 +4,8 @@
 
 #include "config/config.hpp"
 #include "model/item.hpp"
+#include "source/source_lexer.hpp"
 #include "support.hpp"
-#include "tools/source_lexer.hpp"
 
 namespace talvex::testing {
 namespace {

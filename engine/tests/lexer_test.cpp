@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "model/errors.hpp"
+#include "source/source_lexer.hpp"
 #include "support.hpp"
-#include "tools/source_lexer.hpp"
 
 namespace talvex::testing {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "host/registry.hpp"
 #include "model/tokens.hpp"
-#include "tools/source_lexer.hpp"
+#include "source/source_lexer.hpp"
 
 namespace talvex::testing {
 

@@ -16,8 +16,8 @@
 
 #include "host/talvex_engine.h"
 #include "model/wire.hpp"
+#include "source/source_lexer.hpp"
 #include "tests/every_macro.hpp"
-#include "tools/source_lexer.hpp"
 
 namespace {
 

@@ -2,12 +2,11 @@
 //! tokens for rustc as for talvex-expand: its recorded `--tokens` output,
 //! which the golden test holds talvex-expand to, in kind, text and spacing.
 
-const FIXTURE: &str = "../../engine/tools/tests/golden/doc_comments.rs";
-const RUSTC_TOKENS: &str =
-    token_dump::file_tokens!("../../engine/tools/tests/golden/doc_comments.rs");
+const FIXTURE: &str = "../../expand/tests/golden/doc_comments.rs";
+const RUSTC_TOKENS: &str = token_dump::file_tokens!("../../expand/tests/golden/doc_comments.rs");
 // Rebuilds this test when the fixture changes.
-const _: &str = include_str!("../../../engine/tools/tests/golden/doc_comments.rs");
-const ENGINE_OUTPUT: &str = include_str!("../../../engine/tools/tests/golden/doc_comments.stdout");
+const _: &str = include_str!("../../../expand/tests/golden/doc_comments.rs");
+const ENGINE_OUTPUT: &str = include_str!("../../../expand/tests/golden/doc_comments.stdout");
 
 #[test]
 fn doc_comments_are_the_tokens_rustc_makes() {

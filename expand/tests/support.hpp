@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "model/tokens.hpp"
-#include "tools/source_lexer.hpp"
+#include "source/source_lexer.hpp"
 
 namespace talvex::tools::testing {
 

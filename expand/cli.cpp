@@ -14,7 +14,7 @@
 #include "host/registry.hpp"
 #include "model/errors.hpp"
 #include "printer.hpp"
-#include "source_lexer.hpp"
+#include "source/source_lexer.hpp"
 
 #ifdef _WIN32
 #include <share.h>

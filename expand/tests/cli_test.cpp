@@ -1,5 +1,5 @@
 // The command line: options, exit statuses and what goes to which stream.
-#include "tools/cli.hpp"
+#include "cli.hpp"
 
 #include <cerrno>
 #include <fstream>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/errors.hpp"
-#include "tools/tests/support.hpp"
+#include "support.hpp"
 
 namespace talvex::tools::testing {
 namespace {

@@ -33,7 +33,7 @@ bool is_inner_attribute(const TokenStream& s, std::size_t i) {
 // called.
 bool holds_macro_input(const TokenStream& s, std::size_t open) {
   if (open >= 2 && is_punct(s, open - 1, '!') && s[open - 2].kind == TokenKind::Ident) {
-    return !is_keyword(s.text(open - 2));
+    return !is_syntax_keyword(s.text(open - 2));
   }
   return open >= 3 && s[open - 1].kind == TokenKind::Ident && is_punct(s, open - 2, '!') &&
          is_ident(s, open - 3, "macro_rules");

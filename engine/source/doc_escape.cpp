@@ -1,4 +1,4 @@
-#include "doc_escape.hpp"
+#include "source/doc_escape.hpp"
 
 #include <cstdint>
 
@@ -12,7 +12,7 @@ namespace {
 // characters, separators and spaces other than U+0020, private use,
 // unassigned), in order, with the surrogates inside one range. Generated
 // from rustc's own `escape_debug` over every code point; the test
-// engine/tools/tests/doc_escapes.py compares the lexer with rustc over all
+// expand/tests/doc_escapes.py compares the lexer with rustc over all
 // of them.
 constexpr CodePointRange kEscaped[] = {
     {0x1, 0x8},         {0xB, 0xC},         {0xE, 0x1F},        {0x7F, 0xA0},       {0xAD, 0xAD},

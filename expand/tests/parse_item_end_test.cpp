@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "model/item.hpp"
-#include "tools/source_lexer.hpp"
+#include "source/source_lexer.hpp"
 
 namespace talvex {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/tokens.hpp"
-#include "source_lexer.hpp"
+#include "source/source_lexer.hpp"
 
 namespace talvex::tools {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "doc_escape.hpp"
 #include "keywords.hpp"
+#include "source/doc_escape.hpp"
 
 namespace talvex::tools {
 namespace {
@@ -160,7 +160,7 @@ class Printer {
   bool word(std::size_t k) const { return at(k).kind == TokenKind::Ident || at(k).kind == TokenKind::Literal; }
   bool ident(std::size_t k) const { return at(k).kind == TokenKind::Ident; }
   bool ident(std::optional<std::size_t> k) const { return k && ident(*k); }
-  bool keyword(std::size_t k) const { return ident(k) && is_keyword(s_.text(at(k))); }
+  bool keyword(std::size_t k) const { return ident(k) && is_syntax_keyword(s_.text(at(k))); }
   bool open(std::size_t k, std::optional<Delimiter> d = std::nullopt) const {
     return at(k).kind == TokenKind::Open && (!d || at(k).delimiter == *d);
   }

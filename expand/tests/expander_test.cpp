@@ -1,8 +1,8 @@
 // Finding the uses of the library's macros in a file and splicing in their
 // output.
-#include "tools/expander.hpp"
+#include "expander.hpp"
 
-#include "tools/tests/support.hpp"
+#include "support.hpp"
 
 namespace talvex::tools::testing {
 namespace {

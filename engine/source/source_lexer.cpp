@@ -1,7 +1,7 @@
-#include "source_lexer.hpp"
+#include "source/source_lexer.hpp"
 
-#include "doc_escape.hpp"
 #include "model/errors.hpp"
+#include "source/doc_escape.hpp"
 
 namespace talvex {
 namespace {

@@ -1,10 +1,10 @@
 // The built-in layout of Rust source, and the token listing.
-#include "tools/printer.hpp"
+#include "printer.hpp"
 
 #include <random>
 
 #include "host/registry.hpp"
-#include "tools/tests/support.hpp"
+#include "support.hpp"
 
 namespace talvex::tools::testing {
 namespace {

@@ -1,5 +1,5 @@
 // Formatting through the rustfmt on PATH, when there is one.
-#include "tools/rustfmt.hpp"
+#include "rustfmt.hpp"
 
 #include <gtest/gtest.h>
 

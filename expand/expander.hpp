@@ -9,7 +9,7 @@
 
 #include "host/registry.hpp"
 #include "model/tokens.hpp"
-#include "source_lexer.hpp"
+#include "source/source_lexer.hpp"
 
 namespace talvex::tools {
 
