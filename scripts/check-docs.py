@@ -8,7 +8,8 @@ to DOC_DIR for the crates named on the command line:
   that, without a warning, for an intra-doc link in docs that it copies
   from a proc-macro crate into another crate's pages;
 - the compile error quoted on talvex_proc_macros' front page is the one
-  that its compile-fail fixture records, word for word.
+  that its compile-fail fixture records, word for word;
+- the README's table of the macros is the front page's, its links aside.
 
     python3 scripts/check-docs.py DOC_DIR CRATE...
 """
@@ -21,6 +22,7 @@ REPO = Path(__file__).resolve().parent.parent
 # The front page quotes this fixture's source and the compiler's output.
 QUOTED_FIXTURE = REPO / "tests/usage/tests/compile_fail/enum_display/struct"
 FRONT_PAGE = REPO / "src/lib.rs"
+README = REPO / "README.md"
 
 HREF = re.compile(r'href="([^"]*)"')
 ID = re.compile(r'id="([^"]*)"')
@@ -87,9 +89,38 @@ def quote_problems() -> list:
     return problems
 
 
+# A Markdown link, `[text](target)` or `[text][reference]`, or an intra-doc
+# link `[text]`: its text stays.
+LINK = re.compile(r"\[([^\]]*)\](?:\([^)]*\)|\[[^\]]*\])?")
+
+
+def first_table(lines) -> list:
+    """The rows of the first Markdown table among `lines`, links taken out."""
+    rows = []
+    for line in lines:
+        if line.startswith("|"):
+            rows.append(LINK.sub(r"\1", line).strip())
+        elif rows:
+            break
+    return rows
+
+
+def table_problems() -> list:
+    front_page = [line[4:] if line.startswith("//! ") else line[3:]
+                  for line in FRONT_PAGE.read_text(encoding="utf-8").splitlines() if line.startswith("//!")]
+    readme = README.read_text(encoding="utf-8").splitlines()
+    expected, found = first_table(front_page), first_table(readme)
+    if expected == found:
+        return []
+    differing = [f"  README:     {b}\n  front page: {a}" for a, b in zip(expected, found) if a != b]
+    if len(expected) != len(found):
+        differing.append(f"  {len(found)} rows in the README, {len(expected)} on the front page")
+    return ["the README's table of the macros is not the front page's, links aside:\n" + "\n".join(differing)]
+
+
 def main() -> int:
     doc_dir = Path(sys.argv[1]).resolve()
-    problems = quote_problems()
+    problems = quote_problems() + table_problems()
     for crate in sys.argv[2:]:
         if not (doc_dir / crate / "index.html").is_file() and not any((doc_dir / crate).glob("*.html")):
             problems.append(f"no documentation of {crate} in {doc_dir}")

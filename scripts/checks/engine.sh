@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# The engine's and talvex-expand's C++ tests, built by CMake with GCC.
+source "$(dirname "$0")/lib/common.sh"
+
+build=$check_dir/build
+CXX=g++ cmake -S engine -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$build"
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" || fail "the C++ tests"
+pass "the C++ tests of the engine and of talvex-expand, built with GCC"

@@ -1,0 +1,274 @@
+# What the checks of scripts/test share. Each check script sources this file
+# first; scripts/test runs it from the repository's root with CHECK,
+# CHECK_DIR (what the check keeps between runs, its own) and CHECK_SCRATCH
+# (a fresh directory) set. Nothing here sets a variable for another
+# function to read: each function takes what it needs as arguments and
+# prints what it finds.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../../.."
+repo=$PWD
+check_dir=${CHECK_DIR:?the checks are run by scripts/test}
+scratch=${CHECK_SCRATCH:?the checks are run by scripts/test}
+golden=expand/tests/golden
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+pass() { echo "ok: $*"; }
+skip() { echo "skipped: $*"; }
+
+# Functions run when the check ends, however it ends, the last registered
+# first: on_exit FUNCTION.
+exit_handlers=()
+on_exit() { exit_handlers+=("$1"); }
+run_exit_handlers() {
+    local status=$? i
+    for ((i = ${#exit_handlers[@]} - 1; i >= 0; i--)); do
+        "${exit_handlers[i]}" || true
+    done
+    return $status
+}
+trap run_exit_handlers EXIT
+
+# Reads the lines that the command after $1 prints into the array named $1,
+# failing the check when the command fails, which `mapfile < <(command)`
+# would not.
+lines_of() {
+    local -n into=$1
+    local out
+    out=$("${@:2}") || fail "$2 failed"
+    into=()
+    [[ -z $out ]] || mapfile -t into <<<"$out"
+}
+
+# The triple of the machine the checks run on.
+host_triple() { rustc -vV | sed -n 's/^host: //p'; }
+
+# The oldest Rust the crates state.
+msrv() { sed -n 's/^rust-version = "\(.*\)"$/\1/p' Cargo.toml; }
+
+# What cargo's JSON says: see scripts/checks/lib/cargo_messages.py.
+cargo_messages() { python3 "$repo/scripts/checks/lib/cargo_messages.py" "$@"; }
+
+# The version of workspace package $1.
+package_version() { cargo metadata --no-deps --format-version 1 --locked | cargo_messages version "$1"; }
+
+# The engine's files of part $1 (library, source) that end in $2 (.cpp),
+# by their paths under engine/ (or under the engine directory $3).
+engine_files() {
+    local part=$1 suffix=$2 engine=${3:-engine}
+    awk -v part="$part" -v suffix="$suffix" '$1 == part && substr($2, length($2) - length(suffix) + 1) == suffix {
+        print $2 }' "$engine/files.txt"
+}
+
+# Runs talvex-expand's golden cases with the tool $1 and prints how many
+# ran; what differs, the tool's standard error included, goes to standard
+# error.
+golden_cases() {
+    local case cases=0
+    for case in "$golden"/*.rs; do
+        sh expand/tests/run_golden.sh "$1" "$golden" "$(basename "$case" .rs)" >&2 ||
+            fail "golden case $(basename "$case" .rs), with $1"
+        cases=$((cases + 1))
+    done
+    echo "$cases"
+}
+
+# Compiles each of the engine's sources of the parts named ($1: "library",
+# or "library source") on its own with the compiler and flags given,
+# warnings as errors.
+compile_each_source() {
+    local parts=$1 part
+    shift
+    for part in $parts; do engine_files "$part" .cpp; done | sed 's|^|engine/|' |
+        xargs -P "$(nproc)" -I{} sh -c 'source=$1
+            shift
+            "$@" -std=c++20 -Og -Wall -Wextra -Wpedantic -Werror -I engine -c -o /dev/null "$source" ||
+                { echo "failed: $* $source" >&2; exit 255; }' sh {} "$@"
+}
+
+# The CARGO_CFG_* variables cargo gives a build script for target $1: the
+# target's cfg as rustc prints it, the values of one name joined by commas.
+cargo_cfg() {
+    rustc --print cfg --target "$1" | awk -F= '{
+        name = "CARGO_CFG_" toupper($1); value = $2; gsub(/"/, "", value)
+        if (name in cfg) { cfg[name] = cfg[name] "," value } else { cfg[name] = value; names[++n] = name }
+    } END { for (i = 1; i <= n; i++) print names[i] "=" cfg[names[i]] }'
+}
+
+# Builds the engine's build script in the target directory $1 and prints
+# the program's path.
+build_script_program() {
+    local program
+    program=$(cargo build -p talvex_engine --locked --target-dir "$1" --message-format=json 2>/dev/null |
+        cargo_messages artifact talvex_engine custom-build)
+    [[ -x $program ]] || fail "cannot find the engine's build script"
+    echo "$program"
+}
+
+# Runs the build script $1 as cargo would for target $2 into the directory
+# $3, with the variables that follow (NAME=VALUE...), on the package in
+# $PACKAGE (default: engine/). Warnings it prints fail the check unless
+# WARNINGS_EXPECTED is set.
+run_build_script() {
+    local program=$1 target=$2 out=$3 cfg
+    shift 3
+    lines_of cfg cargo_cfg "$target"
+    rm -rf "$out"
+    mkdir -p "$out"
+    env -i PATH="$PATH" HOME="$HOME" RUSTC="$(command -v rustc)" \
+        CARGO_MANIFEST_DIR="${PACKAGE:-$repo/engine}" OUT_DIR="$out" TARGET="$target" HOST="$(host_triple)" \
+        NUM_JOBS=4 OPT_LEVEL=0 DEBUG=true PROFILE=debug CARGO_ENCODED_RUSTFLAGS= "${cfg[@]}" \
+        "$@" "$program" >"$out/output" 2>&1 ||
+        { cat "$out/output"; fail "the build script failed for $target"; }
+    if [[ -z ${WARNINGS_EXPECTED:-} ]] && grep '^cargo:warning=' "$out/output"; then
+        fail "the build for $target has warnings"
+    fi
+}
+
+# The command line that compiled the engine's one unit, among the commands
+# a stand-in compiler logged in $1/commands (or that cc printed there).
+unit_command=' -c .*talvex_engine\.cpp$'
+unit_command_in() {
+    local out=$1 count
+    count=$(grep -c -- "$unit_command" "$out/commands" || true)
+    ((count == 1)) || fail "the engine was not compiled as one unit: $(cat "$out/commands")"
+    grep -- "$unit_command" "$out/commands"
+}
+
+# The build in $1 compiled the engine as one unit, by a command that
+# matches each pattern that follows.
+expect_unit() {
+    local out=$1 pattern command
+    shift
+    command=$(unit_command_in "$out")
+    for pattern in "$@"; do
+        grep -q -- "$pattern" <<<"$command" || fail "the unit's compile command does not match '$pattern':
+$command"
+    done
+}
+
+# The commands cc ran in a build, from the lines CC_ENABLE_DEBUG_OUTPUT has
+# it print into the build script's output file $1: one a line, unquoted.
+cc_commands() { sed -n 's/^running: //p' "$1" | tr -d '"'; }
+
+# The proc-macro library among the artifacts of a cargo build whose JSON
+# messages come on standard input.
+proc_macro_library() { cargo_messages artifact talvex_proc_macros proc-macro; }
+
+# Writes the script $1, which runs the Windows program $2 under Wine in the
+# environment it is given. Windows writes standard output and error in text
+# mode, every line ended by CR LF; the golden files hold LF. One CR is taken
+# off each line, so one written by the program itself would show. What
+# the program and Wine print on standard error is kept in $1.err too.
+wine_runner() {
+    cat >"$1" <<EOF
+#!/bin/sh
+wine "$2" "\$@" >"$1.out" 2>"$1.err"
+status=\$?
+sed 's/\r\$//' <"$1.out"
+sed 's/\r\$//' <"$1.err" >&2
+exit \$status
+EOF
+    chmod +x "$1"
+}
+
+# Makes the Wine prefix $1 once, then starts its server, persistent, for
+# every program the check runs: a server that leaves a few seconds after its
+# last client may be going as the next program connects, which then loses
+# it. wine_stop, run when the check ends, stops it and waits until it has
+# gone. Programs then need WINEPREFIX=$1 (and WINEDEBUG=-all, to keep
+# Wine's notes off their standard error).
+wine_start() {
+    local prefix=$1
+    export WINEPREFIX=$prefix WINEDEBUG=-all
+    if [[ ! -f $prefix/ready ]]; then
+        rm -rf "$prefix"
+        local attempt
+        for attempt in 1 2; do
+            # wineserver -w waits until the boot's programs and its server
+            # have ended: the prefix is then whole.
+            if wineboot --init >"$scratch/wineboot.log" 2>&1 && wineserver -w; then
+                touch "$prefix/ready"
+                break
+            fi
+            echo "Wine's start failed (attempt $attempt of 2):" >&2
+            cat "$scratch/wineboot.log" >&2
+            rm -rf "$prefix"
+        done
+        [[ -f $prefix/ready ]] || fail "Wine does not start in $prefix"
+    fi
+    wineserver -p || fail "Wine's server does not start for $prefix"
+    on_exit wine_stop
+    # The prefix's services start with its first program and stay with the
+    # server, holding that program's standard streams open: started here
+    # with none, a program whose output goes through a pipe ends it.
+    wineboot </dev/null >/dev/null 2>&1 || fail "Wine's services do not start in $prefix"
+}
+wine_stop() {
+    wineserver -k 2>/dev/null || true
+    wineserver -w || true
+}
+
+# Unpacks libc++ 13 once, for every check, and prints where: Debian's
+# packages of it conflict with the installed libc++, so they are not
+# installed. Fails when apt cannot download them; the download's output is
+# in the directory printed's download.log.
+libcxx13_root() {
+    local dir=$repo/target/checks/libcxx13
+    mkdir -p "$dir"
+    (
+        flock 9
+        if [[ ! -f $dir/root/unpacked ]]; then
+            rm -rf "$dir/debs" "$dir/root"
+            mkdir -p "$dir/debs"
+            (cd "$dir/debs" && apt-get download libc++-13-dev libc++1-13 libc++abi-13-dev libc++abi1-13 \
+                libunwind-13 libunwind-13-dev) >"$dir/download.log" 2>&1 || exit 1
+            local deb
+            for deb in "$dir"/debs/*.deb; do
+                dpkg-deb -x "$deb" "$dir/root"
+            done
+            touch "$dir/root/unpacked"
+        fi
+    ) 9>"$dir/lock" || return 1
+    echo "$dir/root"
+}
+
+# The headers and libraries of libc++ 13 under the root $1.
+libcxx13_headers() { echo "$1/usr/lib/llvm-13/include/c++/v1"; }
+libcxx13_libraries() { echo "$1/usr/lib/llvm-13/lib"; }
+
+# Makes in the directory $1 a stand-in for each tool named after it: it
+# records the command lines it is given in $STAND_IN_LOG and answers cc's
+# probes as the real tool would (scripts/stand-in-compiler).
+stand_ins() {
+    local dir=$1 name
+    shift
+    mkdir -p "$dir"
+    for name in "$@"; do
+        cp scripts/stand-in-compiler "$dir/$name"
+    done
+}
+
+# Runs the build script $1 for target $2 into directories under $3 once for
+# each LEVEL:FLAG pair of $4, with the variables that follow, which name a
+# stand-in compiler: at OPT_LEVEL=LEVEL the unit gets the optimisation flag
+# FLAG and no other. A pair LEVEL:FLAG+inline asks for GCC's inlining of
+# functions called once beside it, which no other pair may get.
+expect_levels() {
+    local program=$1 target=$2 dir=$3 pairs=$4 pair level flag out command given
+    shift 4
+    for pair in $pairs; do
+        level=${pair%%:*} flag=${pair#*:} out=$dir/$level
+        run_build_script "$program" "$target" "$out" OPT_LEVEL="$level" STAND_IN_LOG="$out/commands" "$@"
+        command=$(unit_command_in "$out")
+        given=$(grep -oE -- '(^| )-O[0-9a-z]*( |$)' <<<"$command" | tr -d ' ' | tr '\n' ' ')
+        [[ $given == "${flag%+inline} " ]] || fail "OPT_LEVEL=$level: the unit gets '$given', not ${flag%+inline}"
+        if grep -q -- ' -finline-functions-called-once' <<<"$command"; then
+            [[ $flag == *+inline ]] || fail "OPT_LEVEL=$level: GCC's inlining of functions called once is given"
+        else
+            [[ $flag != *+inline ]] || fail "OPT_LEVEL=$level: no inlining of functions called once"
+        fi
+    done
+}
