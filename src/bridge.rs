@@ -4,7 +4,9 @@
 //! every group gets a span handle, its position in record order. The engine
 //! answers with records of its own that either make new call-site tokens or
 //! name an input handle, so that what it copies keeps the user's spans and
-//! compiler errors land on the user's source.
+//! compiler errors land on the user's source. The engine's
+//! `host/talvex_wire.h` describes the records byte by byte; their values are
+//! those of `talvex_engine::wire`.
 //!
 //! Derive input can nest far deeper than the native stack allows, so both
 //! directions walk with explicit stacks.

@@ -20,7 +20,9 @@
    that many bytes of UTF-8, with no terminator.
 
    Tokens are written in order, depth first: a group is its open record, the
-   records of its contents, and its close record.
+   records of its contents, and its close record. Below, each record is its
+   tag (a TALVEX_TAG_ value, named without the prefix), its fields in order,
+   and what they hold.
 
    Input, host to engine: the tokens the macro is given.
 
@@ -36,7 +38,12 @@
 
    Each record but a close gives its token a span handle, its position among
    them: 0 for the first, then 1, 2 and so on. The output names an input
-   token by that handle.
+   token by that handle. `enum E {}` is, in bytes:
+
+     00 00 04 00 00 00 65 6E 75 6D   ident "enum", handle 0
+     00 00 01 00 00 00 45            ident "E", handle 1
+     03 01                           open "{", handle 2
+     04                              close "}"
 
    The engine rejects a buffer, with status TALVEX_STATUS_PANIC and a message
    beginning "internal error: malformed token buffer: ", when a record's tag
@@ -64,8 +71,10 @@
                                        for a group, the whole group with its
                                        contents, and no close follows
 
-   The host takes any other record, a handle the input lacks, or an open
-   handle that names no group, as the engine's error. */
+   Its output for that input could begin with 00 00 04 00 00 00 69 6D 70 6C
+   (a new "impl") and 05 01 00 00 00 (a copy of "E"). The host takes any
+   other record, a handle the input lacks, or an open handle that names no
+   group, as the engine's error. */
 #ifndef TALVEX_WIRE_H
 #define TALVEX_WIRE_H
 
@@ -101,33 +110,34 @@ enum {
 /* Whether a punctuation character is joined to the next. */
 enum { TALVEX_SPACING_ALONE = 0, TALVEX_SPACING_JOINT = 1 };
 
-/* The span handle of the call site: no input token's. A define, as C keeps
-   enumerators to the range of int. */
+/* The values of the u32 fields and parameters below are unsigned defines,
+   as C keeps enumerators to the range of int and C++ compilers may make
+   them signed: compared with a uint32_t, in a template too, they are never
+   a signed/unsigned mismatch. */
+
+/* The span handle of the call site: no input token's. */
 #define TALVEX_CALL_SITE 0xFFFFFFFFu
 
 /* TalvexResult.status. */
-enum {
-  TALVEX_STATUS_OK = 0,           /* data holds the output token buffer */
-  TALVEX_STATUS_PANIC = 1,        /* data holds the UTF-8 failure message */
-  TALVEX_STATUS_OUT_OF_MEMORY = 2 /* data is null: there was no memory for the message */
-};
+#define TALVEX_STATUS_OK 0u            /* data holds the output token buffer */
+#define TALVEX_STATUS_PANIC 1u         /* data holds the UTF-8 failure message */
+#define TALVEX_STATUS_OUT_OF_MEMORY 2u /* data is null: there was no memory for the message */
 
 /* The failure message of an invocation that ran out of memory, which the
    host reports for TALVEX_STATUS_OUT_OF_MEMORY. */
 #define TALVEX_OUT_OF_MEMORY_MESSAGE "out of memory while expanding the macro"
 
-/* The macro_id of each macro, in the order the crate publishes them. */
-enum {
-  TALVEX_MACRO_ENUM_DISPLAY = 1,
-  TALVEX_MACRO_ENUM_FROM_STR = 2,
-  TALVEX_MACRO_ENUM_ALL = 3,
-  TALVEX_MACRO_CUSTOM_VALUE_ENUM = 4,
-  TALVEX_MACRO_CONFIG_DISPLAY = 5,
-  TALVEX_MACRO_FAKE_ENCODE = 6,
-  TALVEX_MACRO_FAKE_DECODE = 7,
-  TALVEX_MACRO_PARTIAL_CLONE = 8,
-  TALVEX_MACRO_MATCH_EACH_VARIANT_MACRO = 9,
-  TALVEX_MACRO_DESERIALIZE_DEFAULT_ON_ERROR = 10
-};
+/* talvex_expand's macro_id of each macro, in the order the crate publishes
+   them. */
+#define TALVEX_MACRO_ENUM_DISPLAY 1u
+#define TALVEX_MACRO_ENUM_FROM_STR 2u
+#define TALVEX_MACRO_ENUM_ALL 3u
+#define TALVEX_MACRO_CUSTOM_VALUE_ENUM 4u
+#define TALVEX_MACRO_CONFIG_DISPLAY 5u
+#define TALVEX_MACRO_FAKE_ENCODE 6u
+#define TALVEX_MACRO_FAKE_DECODE 7u
+#define TALVEX_MACRO_PARTIAL_CLONE 8u
+#define TALVEX_MACRO_MATCH_EACH_VARIANT_MACRO 9u
+#define TALVEX_MACRO_DESERIALIZE_DEFAULT_ON_ERROR 10u
 
 #endif
