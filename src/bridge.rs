@@ -4,7 +4,9 @@
 //! every group gets a span handle, its position in record order. The engine
 //! answers with records of its own that either make new call-site tokens or
 //! name an input handle, so that what it copies keeps the user's spans and
-//! compiler errors land on the user's source.
+//! compiler errors land on the user's source. The engine's
+//! `host/talvex_wire.h` describes the records byte by byte; their values are
+//! those of `talvex_engine::wire`.
 //!
 //! Derive input can nest far deeper than the native stack allows, so both
 //! directions walk with explicit stacks.
@@ -13,30 +15,20 @@ use std::fmt::{self, Display, Write};
 use std::{mem, str};
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+use talvex_engine::wire::{
+    CALL_SITE, DELIMITER_BRACE, DELIMITER_BRACKET, DELIMITER_NONE, DELIMITER_PARENTHESIS, FLAG_RAW,
+    FORM_SOURCE, FORM_STRING, FORM_USIZE_SUFFIXED, FORM_USIZE_UNSUFFIXED, SPACING_ALONE,
+    SPACING_JOINT, TAG_CLOSE, TAG_COPIED, TAG_IDENT, TAG_LITERAL, TAG_OPEN, TAG_PUNCT,
+};
+use talvex_engine::Macro;
 
-const TAG_IDENT: u8 = 0;
-const TAG_PUNCT: u8 = 1;
-const TAG_LITERAL: u8 = 2;
-const TAG_OPEN: u8 = 3;
-const TAG_CLOSE: u8 = 4;
-const TAG_COPIED: u8 = 5;
-
-const FLAG_RAW: u8 = 1;
-
-const FORM_STRING: u8 = 0;
-const FORM_USIZE_SUFFIXED: u8 = 1;
-const FORM_USIZE_UNSUFFIXED: u8 = 2;
-const FORM_SOURCE: u8 = 3;
-
-const CALL_SITE: u32 = u32::MAX;
-
-/// Runs macro `macro_id` of the engine on `input`.
+/// Runs macro `which` of the engine on `input`.
 ///
 /// A panic message from the engine becomes this macro's panic, word for word,
 /// which the compiler reports as the macro's error.
-pub(crate) fn expand(macro_id: u32, input: TokenStream) -> TokenStream {
+pub(crate) fn expand(which: Macro, input: TokenStream) -> TokenStream {
     let (wire, originals) = flatten(input);
-    let output = talvex_engine::expand(macro_id, &wire);
+    let output = talvex_engine::expand(which, &wire);
     drop(wire);
     match output {
         Ok(output) => match rebuild(&mut Compiler::new(), &originals, &output) {
@@ -97,8 +89,8 @@ impl Encoder {
     fn punct(&mut self, ch: char, spacing: Spacing) {
         debug_assert!(ch.is_ascii(), "every Rust punctuation character is ASCII");
         let spacing = match spacing {
-            Spacing::Alone => 0,
-            Spacing::Joint => 1,
+            Spacing::Alone => SPACING_ALONE,
+            Spacing::Joint => SPACING_JOINT,
         };
         self.buf.extend_from_slice(&[TAG_PUNCT, ch as u8, spacing]);
     }
@@ -110,10 +102,10 @@ impl Encoder {
 
     fn open(&mut self, delimiter: Delimiter) {
         let delimiter = match delimiter {
-            Delimiter::Parenthesis => 0,
-            Delimiter::Brace => 1,
-            Delimiter::Bracket => 2,
-            Delimiter::None => 3,
+            Delimiter::Parenthesis => DELIMITER_PARENTHESIS,
+            Delimiter::Brace => DELIMITER_BRACE,
+            Delimiter::Bracket => DELIMITER_BRACKET,
+            Delimiter::None => DELIMITER_NONE,
         };
         self.buf.extend_from_slice(&[TAG_OPEN, delimiter]);
     }
@@ -214,8 +206,8 @@ impl<'a> Reader<'a> {
                     ));
                 }
                 let spacing = match data[field + 1] {
-                    0 => Spacing::Alone,
-                    1 => Spacing::Joint,
+                    SPACING_ALONE => Spacing::Alone,
+                    SPACING_JOINT => Spacing::Joint,
                     spacing => return Err(format!("unknown spacing {spacing}")),
                 };
                 self.pos = field + 2;
@@ -246,10 +238,10 @@ impl<'a> Reader<'a> {
                     return Err(truncated());
                 }
                 let delimiter = match data[field] {
-                    0 => Delimiter::Parenthesis,
-                    1 => Delimiter::Brace,
-                    2 => Delimiter::Bracket,
-                    3 => Delimiter::None,
+                    DELIMITER_PARENTHESIS => Delimiter::Parenthesis,
+                    DELIMITER_BRACE => Delimiter::Brace,
+                    DELIMITER_BRACKET => Delimiter::Bracket,
+                    DELIMITER_NONE => Delimiter::None,
                     delimiter => return Err(format!("unknown delimiter {delimiter}")),
                 };
                 if after < 5 {
@@ -598,11 +590,13 @@ mod tests {
 
     impl Out {
         fn ident(mut self, text: &str, raw: bool) -> Self {
-            self.0.extend_from_slice(&[TAG_IDENT, u8::from(raw)]);
+            let flags = if raw { FLAG_RAW } else { 0 };
+            self.0.extend_from_slice(&[TAG_IDENT, flags]);
             self.bytes(text.as_bytes())
         }
         fn punct(mut self, ch: u8, joint: bool) -> Self {
-            self.0.extend_from_slice(&[TAG_PUNCT, ch, u8::from(joint)]);
+            let spacing = if joint { SPACING_JOINT } else { SPACING_ALONE };
+            self.0.extend_from_slice(&[TAG_PUNCT, ch, spacing]);
             self
         }
         fn literal(mut self, form: u8, text: &str) -> Self {
@@ -659,10 +653,24 @@ mod tests {
         expected.extend_from_slice(b"r#Type");
         // The length counts UTF-8 bytes, not characters.
         expected.extend_from_slice(&[TAG_IDENT, 0, 2, 0, 0, 0, 0xC3, 0xA9]);
-        expected.extend_from_slice(&[TAG_PUNCT, b'\'', 1, TAG_PUNCT, b':', 0]);
+        expected.extend_from_slice(&[
+            TAG_PUNCT,
+            b'\'',
+            SPACING_JOINT,
+            TAG_PUNCT,
+            b':',
+            SPACING_ALONE,
+        ]);
         expected.extend_from_slice(&[TAG_LITERAL, 6, 0, 0, 0]);
         expected.extend_from_slice(b"\"a\\\"b\"");
-        expected.extend_from_slice(&[TAG_OPEN, 3, TAG_OPEN, 2, TAG_CLOSE, TAG_CLOSE]);
+        expected.extend_from_slice(&[
+            TAG_OPEN,
+            DELIMITER_NONE,
+            TAG_OPEN,
+            DELIMITER_BRACKET,
+            TAG_CLOSE,
+            TAG_CLOSE,
+        ]);
         assert_eq!(encoder.buf, expected);
     }
 
@@ -705,11 +713,11 @@ mod tests {
             (
                 "nested groups",
                 Out::default()
-                    .open(1, CALL_SITE)
-                    .open(0, CALL_SITE)
+                    .open(DELIMITER_BRACE, CALL_SITE)
+                    .open(DELIMITER_PARENTHESIS, CALL_SITE)
                     .close()
-                    .open(2, CALL_SITE)
-                    .open(3, CALL_SITE)
+                    .open(DELIMITER_BRACKET, CALL_SITE)
+                    .open(DELIMITER_NONE, CALL_SITE)
                     .copied(0)
                     .close()
                     .close()
@@ -723,7 +731,7 @@ mod tests {
             ),
             (
                 "a group lends its span",
-                Out::default().open(1, 2).copied(3).close(),
+                Out::default().open(DELIMITER_BRACE, 2).copied(3).close(),
                 "{x}@S-body",
             ),
             (
@@ -800,22 +808,30 @@ mod tests {
             ),
             (
                 "span of a leaf",
-                Out::default().open(0, 1).close(),
+                Out::default().open(DELIMITER_PARENTHESIS, 1).close(),
                 "handle 1 names a leaf, not a group",
             ),
             (
                 "span out of range",
-                Out::default().open(0, 0xFFFF_FFFE).close(),
+                Out::default()
+                    .open(DELIMITER_PARENTHESIS, 0xFFFF_FFFE)
+                    .close(),
                 "handle 4294967294 is out of range",
             ),
             (
                 "close without open",
-                Out::default().open(0, CALL_SITE).close().close(),
+                Out::default()
+                    .open(DELIMITER_PARENTHESIS, CALL_SITE)
+                    .close()
+                    .close(),
                 "at byte 7: close without an open group",
             ),
             (
                 "left open",
-                Out::default().open(0, CALL_SITE).open(1, CALL_SITE).close(),
+                Out::default()
+                    .open(DELIMITER_PARENTHESIS, CALL_SITE)
+                    .open(DELIMITER_BRACE, CALL_SITE)
+                    .close(),
                 "1 group(s) left open",
             ),
             (
@@ -876,7 +892,7 @@ mod tests {
         const DEPTH: usize = 100_000;
         let mut out = Out::default();
         for _ in 0..DEPTH {
-            out = out.open(0, CALL_SITE);
+            out = out.open(DELIMITER_PARENTHESIS, CALL_SITE);
         }
         out = out.ident("x", false);
         for _ in 0..DEPTH {

@@ -145,6 +145,7 @@
 #![deny(missing_docs)]
 
 use proc_macro::TokenStream;
+use talvex_engine::Macro;
 
 mod bridge;
 
@@ -182,7 +183,7 @@ mod bridge;
 /// ```
 #[proc_macro_derive(EnumDisplay)]
 pub fn enum_display(input: TokenStream) -> TokenStream {
-    bridge::expand(1, input)
+    bridge::expand(Macro::EnumDisplay, input)
 }
 
 /// Parses a fieldless enum from the names of its variants.
@@ -218,7 +219,7 @@ pub fn enum_display(input: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_derive(EnumFromStr)]
 pub fn enum_from_str(input: TokenStream) -> TokenStream {
-    bridge::expand(2, input)
+    bridge::expand(Macro::EnumFromStr, input)
 }
 
 /// Lists every variant of a fieldless enum.
@@ -242,7 +243,7 @@ pub fn enum_from_str(input: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_derive(EnumAll)]
 pub fn enum_all(input: TokenStream) -> TokenStream {
-    bridge::expand(3, input)
+    bridge::expand(Macro::EnumAll, input)
 }
 
 /// Lets a fieldless enum be used as the value of a command-line argument.
@@ -300,7 +301,7 @@ pub fn enum_all(input: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_derive(CustomValueEnum, attributes(value_enum))]
 pub fn custom_value_enum(input: TokenStream) -> TokenStream {
-    bridge::expand(4, input)
+    bridge::expand(Macro::CustomValueEnum, input)
 }
 
 /// Displays a configuration struct field by field.
@@ -367,7 +368,7 @@ pub fn custom_value_enum(input: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_derive(ConfigDisplay, attributes(cfg_display))]
 pub fn config_display(input: TokenStream) -> TokenStream {
-    bridge::expand(5, input)
+    bridge::expand(Macro::ConfigDisplay, input)
 }
 
 /// Gives a type a placeholder `bincode::Encode` implementation.
@@ -400,7 +401,7 @@ pub fn config_display(input: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_derive(FakeEncode)]
 pub fn fake_encode(input: TokenStream) -> TokenStream {
-    bridge::expand(6, input)
+    bridge::expand(Macro::FakeEncode, input)
 }
 
 /// Gives a type a placeholder `bincode::Decode` implementation.
@@ -447,7 +448,7 @@ pub fn fake_encode(input: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_derive(FakeDecode)]
 pub fn fake_decode(input: TokenStream) -> TokenStream {
-    bridge::expand(7, input)
+    bridge::expand(Macro::FakeDecode, input)
 }
 
 // talvex_common shows these docs as its own, where rustdoc resolves none of
@@ -522,7 +523,7 @@ pub fn fake_decode(input: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_derive(PartialClone, attributes(partial_clone))]
 pub fn partial_clone(input: TokenStream) -> TokenStream {
-    bridge::expand(8, input)
+    bridge::expand(Macro::PartialClone, input)
 }
 
 /// Generates a `macro_rules!` macro that matches on every variant of an enum.
@@ -573,7 +574,7 @@ pub fn partial_clone(input: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_derive(MatchEachVariantMacro)]
 pub fn match_each_variant_macro(input: TokenStream) -> TokenStream {
-    bridge::expand(9, input)
+    bridge::expand(Macro::MatchEachVariantMacro, input)
 }
 
 /// Makes serde fall back to the default value when a field fails to
@@ -627,7 +628,7 @@ pub fn match_each_variant_macro(input: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_attribute]
 pub fn deserialize_default_on_error(args: TokenStream, item: TokenStream) -> TokenStream {
-    let expanded = bridge::expand(10, item);
+    let expanded = bridge::expand(Macro::DeserializeDefaultOnError, item);
     // The attribute's arguments carry no meaning; they are accepted and not read.
     drop(args);
     expanded

@@ -213,7 +213,7 @@ std::string deep_discriminant(std::size_t n) {
 
 struct Case {
   const char* name;
-  std::uint32_t macro_id;  // as in the registry and the Rust entries
+  std::uint32_t macro_id;
   std::string (*source)(std::size_t);
   std::vector<std::int64_t> sizes;
 };
@@ -226,23 +226,23 @@ const std::vector<std::int64_t> kDeepNesting = {1000, 10000, 100000};
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
-      {"EnumDisplay", 1, enum_of_units, kVariants},
-      {"EnumFromStr", 2, enum_of_units, kVariants},
-      {"EnumAll", 3, enum_of_units, kVariants},
-      {"CustomValueEnum", 4, enum_with_skips, kVariants},
-      {"MatchEachVariantMacro", 9, enum_of_newtypes, kVariants},
-      {"ConfigDisplay", 5, config_struct, kFields},
-      {"PartialClone/struct", 8, partial_clone_struct, kFields},
-      {"PartialClone/enum", 8, partial_clone_enum, kFields},
-      {"FakeEncode", 6, plain_struct, kFields},
-      {"FakeDecode", 7, plain_struct, kFields},
-      {"deserialize_default_on_error", 10, serde_struct, kFields},
-      {"ConfigDisplay/wide_generics", 5, wide_generics, kParams},
-      {"PartialClone/wide_generics", 8, wide_generics, kParams},
-      {"FakeDecode/wide_generics", 7, wide_generics, kParams},
-      {"PartialClone/deep_generics", 8, deep_generics, kDepth},
-      {"FakeDecode/deep_generics", 7, deep_generics, kDepth},
-      {"EnumDisplay/deep_discriminant", 1, deep_discriminant, kDeepNesting},
+      {"EnumDisplay", TALVEX_MACRO_ENUM_DISPLAY, enum_of_units, kVariants},
+      {"EnumFromStr", TALVEX_MACRO_ENUM_FROM_STR, enum_of_units, kVariants},
+      {"EnumAll", TALVEX_MACRO_ENUM_ALL, enum_of_units, kVariants},
+      {"CustomValueEnum", TALVEX_MACRO_CUSTOM_VALUE_ENUM, enum_with_skips, kVariants},
+      {"MatchEachVariantMacro", TALVEX_MACRO_MATCH_EACH_VARIANT_MACRO, enum_of_newtypes, kVariants},
+      {"ConfigDisplay", TALVEX_MACRO_CONFIG_DISPLAY, config_struct, kFields},
+      {"PartialClone/struct", TALVEX_MACRO_PARTIAL_CLONE, partial_clone_struct, kFields},
+      {"PartialClone/enum", TALVEX_MACRO_PARTIAL_CLONE, partial_clone_enum, kFields},
+      {"FakeEncode", TALVEX_MACRO_FAKE_ENCODE, plain_struct, kFields},
+      {"FakeDecode", TALVEX_MACRO_FAKE_DECODE, plain_struct, kFields},
+      {"deserialize_default_on_error", TALVEX_MACRO_DESERIALIZE_DEFAULT_ON_ERROR, serde_struct, kFields},
+      {"ConfigDisplay/wide_generics", TALVEX_MACRO_CONFIG_DISPLAY, wide_generics, kParams},
+      {"PartialClone/wide_generics", TALVEX_MACRO_PARTIAL_CLONE, wide_generics, kParams},
+      {"FakeDecode/wide_generics", TALVEX_MACRO_FAKE_DECODE, wide_generics, kParams},
+      {"PartialClone/deep_generics", TALVEX_MACRO_PARTIAL_CLONE, deep_generics, kDepth},
+      {"FakeDecode/deep_generics", TALVEX_MACRO_FAKE_DECODE, deep_generics, kDepth},
+      {"EnumDisplay/deep_discriminant", TALVEX_MACRO_ENUM_DISPLAY, deep_discriminant, kDeepNesting},
   };
   return all;
 }
@@ -278,7 +278,7 @@ Measured expand_once(const Case& c, const Input& input) {
   // rebuilds the tokens. It is counted before release.
   Measured m{result.status, result.size, meter.peak, meter.allocations, {}};
   meter.on = false;
-  if (result.status == 1) m.message.assign(reinterpret_cast<const char*>(result.data), result.size);
+  if (result.status == TALVEX_STATUS_PANIC) m.message.assign(reinterpret_cast<const char*>(result.data), result.size);
   talvex_release(result.data);
   return m;
 }
@@ -286,7 +286,7 @@ Measured expand_once(const Case& c, const Input& input) {
 void run_case(benchmark::State& state, const Case& c) {
   const Input input = make_input(c, static_cast<std::size_t>(state.range(0)));
   const Measured heap = expand_once(c, input);
-  if (heap.status != 0) {
+  if (heap.status != TALVEX_STATUS_OK) {
     state.SkipWithError(("expansion failed: " + heap.message).c_str());
     return;
   }

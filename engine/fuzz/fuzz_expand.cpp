@@ -1,13 +1,14 @@
 // Drives every macro through the C entry the Rust bridge calls, from
-// arbitrary bytes: the first byte picks the macro, the rest is the input
-// token buffer, so the decoder is fuzzed along with the parsers and
-// generators. Each input runs twice: the engine keeps no state, so both runs
-// must answer byte for byte alike.
+// arbitrary bytes: the first byte picks the macro from the registry, the
+// rest is the input token buffer, so the decoder is fuzzed along with the
+// parsers and generators. Each input runs twice: the engine keeps no state,
+// so both runs must answer byte for byte alike.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "fuzz/output_check.hpp"
+#include "host/registry.hpp"
 #include "host/talvex_engine.h"
 
 namespace {
@@ -25,7 +26,8 @@ bool same(const TalvexResult& a, const TalvexResult& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::uint32_t macro_id = 1 + data[0] % 10;
+  const std::span<const talvex::MacroEntry> macros = talvex::macro_registry();
+  const std::uint32_t macro_id = macros[data[0] % macros.size()].id;
   const std::span<const std::uint8_t> input(data + 1, size - 1);
 
   const TalvexResult result = talvex_expand(macro_id, input.data(), input.size());
@@ -34,19 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::span<const std::uint8_t> out(result.data, result.data == nullptr ? 0 : result.size);
   switch (result.status) {
-    case 0: {
+    case TALVEX_STATUS_OK: {
       const auto handles = talvex::fuzz::input_handles(input);
       if (!handles) fault("expanded an input that does not decode");
       if (auto problem = talvex::fuzz::check_output(out, *handles)) fault("output the bridge rejects", *problem);
       break;
     }
-    case 1:
+    case TALVEX_STATUS_PANIC:
       if (result.data == nullptr || result.size == 0) fault("a failure without its message");
       if (!talvex::fuzz::detail::is_utf8(std::string_view(reinterpret_cast<const char*>(out.data()), out.size()))) {
         fault("failure message not UTF-8");
       }
       break;
-    case 2:
+    case TALVEX_STATUS_OUT_OF_MEMORY:
       // Out of memory is not expected here: libFuzzer's own limit ends the run first.
       fault("out of memory reported");
     default: fault("unknown status", std::to_string(result.status));

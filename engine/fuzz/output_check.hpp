@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/talvex_wire.h"
 #include "model/tokens.hpp"
 #include "model/wire.hpp"
 
@@ -103,53 +104,68 @@ inline std::optional<std::string> check_output(std::span<const std::uint8_t> out
     const std::string at = " at byte " + std::to_string(r.pos());
     std::uint8_t tag = 0;
     r.byte(tag);
-    switch (static_cast<wire::Tag>(tag)) {
-      case wire::Tag::Ident: {
-        std::uint8_t raw = 0;
+    switch (tag) {
+      case TALVEX_TAG_IDENT: {
+        std::uint8_t flags = 0;
         std::string_view text;
-        if (!r.byte(raw) || !r.text(text)) return "truncated identifier" + at;
-        if (raw > 1) return "unknown identifier flags" + at;
+        if (!r.byte(flags) || !r.text(text)) return "truncated identifier" + at;
+        if (flags != 0 && flags != TALVEX_FLAG_RAW) return "unknown identifier flags" + at;
         if (!detail::is_utf8(text)) return "identifier not UTF-8" + at;
+        const bool raw = flags == TALVEX_FLAG_RAW;
         const std::string full = (raw ? "r#" : "") + std::string(text);
         if (!is_valid_ident(full) || (!raw && text.starts_with("r#"))) return "invalid identifier `" + full + "`" + at;
         break;
       }
-      case wire::Tag::Punct: {
+      case TALVEX_TAG_PUNCT: {
         std::uint8_t ch = 0, spacing = 0;
         if (!r.byte(ch) || !r.byte(spacing)) return "truncated punctuation" + at;
         if (ch == 0 ||
             std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(static_cast<char>(ch)) == std::string_view::npos) {
           return "invalid punctuation" + at;
         }
-        if (spacing > 1) return "unknown spacing" + at;
+        if (spacing != TALVEX_SPACING_ALONE && spacing != TALVEX_SPACING_JOINT) return "unknown spacing" + at;
         break;
       }
-      case wire::Tag::Literal: {
+      case TALVEX_TAG_LITERAL: {
         std::uint8_t form = 0;
         std::string_view text;
         if (!r.byte(form) || !r.text(text)) return "truncated literal" + at;
         if (!detail::is_utf8(text)) return "literal not UTF-8" + at;
-        if (form > 3) return "unknown literal form" + at;
-        if ((form == 1 || form == 2) && !detail::is_usize(text)) return "count is not a usize" + at;
-        if (form == 3 && text.empty()) return "empty source literal" + at;
+        switch (form) {
+          case TALVEX_FORM_STRING: break;
+          case TALVEX_FORM_USIZE_SUFFIXED:
+          case TALVEX_FORM_USIZE_UNSUFFIXED:
+            if (!detail::is_usize(text)) return "count is not a usize" + at;
+            break;
+          case TALVEX_FORM_SOURCE:
+            if (text.empty()) return "empty source literal" + at;
+            break;
+          default: return "unknown literal form" + at;
+        }
         break;
       }
-      case wire::Tag::Open: {
+      case TALVEX_TAG_OPEN: {
         std::uint8_t delimiter = 0;
         std::uint32_t span = 0;
         if (!r.byte(delimiter) || !r.u32(span)) return "truncated group" + at;
-        if (delimiter > 3) return "unknown delimiter" + at;
-        if (span != Span::kCallSite && (span >= input_is_group.size() || !input_is_group[span])) {
+        switch (delimiter) {
+          case TALVEX_DELIMITER_PARENTHESIS:
+          case TALVEX_DELIMITER_BRACE:
+          case TALVEX_DELIMITER_BRACKET:
+          case TALVEX_DELIMITER_NONE: break;
+          default: return "unknown delimiter" + at;
+        }
+        if (span != TALVEX_CALL_SITE && (span >= input_is_group.size() || !input_is_group[span])) {
           return "group span " + std::to_string(span) + " names no input group" + at;
         }
         ++open;
         break;
       }
-      case wire::Tag::Close:
+      case TALVEX_TAG_CLOSE:
         if (open == 0) return "close without open" + at;
         --open;
         break;
-      case wire::Tag::Copied: {
+      case TALVEX_TAG_COPIED: {
         std::uint32_t handle = 0;
         if (!r.u32(handle)) return "truncated copy" + at;
         if (handle >= input_is_group.size()) {

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "host/registry.hpp"
+#include "host/talvex_wire.h"
 #include "model/wire.hpp"
 #include "source/source_lexer.hpp"
 
@@ -259,7 +261,7 @@ void write_dictionaries(const fs::path& out) {
     const std::string group = wire::encode_input(t);
     wire_dict += dict_entry(group.substr(0, group.size() - 1));
   }
-  wire_dict += dict_entry(std::string(1, static_cast<char>(wire::Tag::Close)));
+  wire_dict += dict_entry(std::string(1, static_cast<char>(TALVEX_TAG_CLOSE)));
   for (const std::string_view literal : {"1", "\"a\"", "'x'", "1usize", "b\"\\xff\""}) {
     TokenStream t;
     t.push_literal(literal);
@@ -304,8 +306,10 @@ int main(int argc, char** argv) {
       if (!items.insert(to_string(item)).second) continue;
       write_unit(out / "parser", to_string(item));
       const std::string encoded = wire::encode_input(item);
-      // The fuzz target runs macro 1 + first byte % 10.
-      for (char pick = 0; pick < 10; ++pick) write_unit(out / "expand", pick + encoded);
+      // The fuzz target runs the macro the first byte picks from the registry.
+      for (std::size_t pick = 0; pick < macro_registry().size(); ++pick) {
+        write_unit(out / "expand", static_cast<char>(pick) + encoded);
+      }
     }
   }
   write_dictionaries(out);

@@ -10,13 +10,13 @@
 
 namespace {
 
-TalvexResult out_of_memory() { return TalvexResult{nullptr, 0, 2}; }
+TalvexResult out_of_memory() { return TalvexResult{nullptr, 0, TALVEX_STATUS_OUT_OF_MEMORY}; }
 
 TalvexResult message(std::string_view text) {
   auto* data = static_cast<std::uint8_t*>(std::malloc(text.empty() ? 1 : text.size()));
   if (data == nullptr) return out_of_memory();
   std::memcpy(data, text.data(), text.size());
-  return TalvexResult{data, text.size(), 1};
+  return TalvexResult{data, text.size(), TALVEX_STATUS_PANIC};
 }
 
 TalvexResult expand(std::uint32_t macro_id, std::span<const std::uint8_t> input) {
@@ -40,7 +40,7 @@ TalvexResult expand(std::uint32_t macro_id, std::span<const std::uint8_t> input)
   if (size < bound) {
     if (auto* fitted = static_cast<std::uint8_t*>(std::realloc(data, size == 0 ? 1 : size))) data = fitted;
   }
-  return TalvexResult{data, size, 0};
+  return TalvexResult{data, size, TALVEX_STATUS_OK};
 }
 
 }  // namespace

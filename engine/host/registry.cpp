@@ -14,16 +14,17 @@ namespace talvex {
 namespace {
 
 constexpr std::array<MacroEntry, 10> kRegistry = {{
-    {1, "EnumDisplay", enums::enum_display, false},
-    {2, "EnumFromStr", enums::enum_from_str, false},
-    {3, "EnumAll", enums::enum_all, false},
-    {4, "CustomValueEnum", enums::custom_value_enum, false},
-    {5, "ConfigDisplay", config::config_display, false},
-    {6, "FakeEncode", encode::fake_encode, false},
-    {7, "FakeDecode", encode::fake_decode, false},
-    {8, "PartialClone", partialclone::partial_clone, false},
-    {9, "MatchEachVariantMacro", enums::match_each_variant_macro, false},
-    {10, "deserialize_default_on_error", serialization::deserialize_default_on_error, true},
+    {TALVEX_MACRO_ENUM_DISPLAY, "EnumDisplay", enums::enum_display, false},
+    {TALVEX_MACRO_ENUM_FROM_STR, "EnumFromStr", enums::enum_from_str, false},
+    {TALVEX_MACRO_ENUM_ALL, "EnumAll", enums::enum_all, false},
+    {TALVEX_MACRO_CUSTOM_VALUE_ENUM, "CustomValueEnum", enums::custom_value_enum, false},
+    {TALVEX_MACRO_CONFIG_DISPLAY, "ConfigDisplay", config::config_display, false},
+    {TALVEX_MACRO_FAKE_ENCODE, "FakeEncode", encode::fake_encode, false},
+    {TALVEX_MACRO_FAKE_DECODE, "FakeDecode", encode::fake_decode, false},
+    {TALVEX_MACRO_PARTIAL_CLONE, "PartialClone", partialclone::partial_clone, false},
+    {TALVEX_MACRO_MATCH_EACH_VARIANT_MACRO, "MatchEachVariantMacro", enums::match_each_variant_macro, false},
+    {TALVEX_MACRO_DESERIALIZE_DEFAULT_ON_ERROR, "deserialize_default_on_error",
+     serialization::deserialize_default_on_error, true},
 }};
 
 }  // namespace

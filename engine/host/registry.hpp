@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/talvex_wire.h"
 #include "model/tokens.hpp"
 
 namespace talvex {
@@ -14,7 +15,7 @@ namespace talvex {
 using Generator = TokenStream (*)(const TokenStream&);
 
 struct MacroEntry {
-  std::uint32_t id;  // the number the host passes for it
+  std::uint32_t id;  // the number the host passes for it: a TALVEX_MACRO_ value
   std::string_view name;
   Generator generate;
   bool is_attribute;
@@ -31,7 +32,7 @@ struct Expansion {
 };
 
 // The failure message of an invocation that ran out of memory.
-inline constexpr std::string_view kOutOfMemoryMessage = "out of memory while expanding the macro";
+inline constexpr std::string_view kOutOfMemoryMessage = TALVEX_OUT_OF_MEMORY_MESSAGE;
 
 // Never throws: a failed invocation, allocation failure included, comes back
 // as its message.

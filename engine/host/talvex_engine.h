@@ -1,9 +1,13 @@
-/* The engine's C interface, called by the Rust proc-macro crate. */
+/* The engine's C interface, called by the Rust proc-macro crate. The macros'
+   numbers, the statuses and the token records that cross it are in
+   talvex_wire.h. */
 #ifndef TALVEX_ENGINE_H
 #define TALVEX_ENGINE_H
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "host/talvex_wire.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -12,11 +16,11 @@ extern "C" {
 typedef struct {
   uint8_t* data;
   size_t size;
-  /* 0: data holds the output token buffer; 1: data holds the UTF-8 failure
-     message; 2: out of memory, data is null. */
-  uint32_t status;
+  uint32_t status; /* a TALVEX_STATUS_ value */
 } TalvexResult;
 
+/* Runs macro `macro_id` (a TALVEX_MACRO_ value) on the input records in
+   `input`; the answer's data is released with talvex_release. */
 TalvexResult talvex_expand(uint32_t macro_id, const uint8_t* input, size_t size);
 void talvex_release(uint8_t* data);
 

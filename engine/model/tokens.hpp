@@ -10,21 +10,38 @@
 #include <string_view>
 #include <vector>
 
+#include "host/talvex_wire.h"
+
 namespace talvex {
 
 enum class TokenKind : std::uint8_t { Ident, Punct, Literal, Open, Close };
-enum class Delimiter : std::uint8_t { Parenthesis, Brace, Bracket, None };
-enum class Spacing : std::uint8_t { Alone, Joint };
+
+// A delimiter, a spacing and a literal form have the token buffers' values
+// (host/talvex_wire.h), which the wire's encoder writes as they are: the
+// order of the enumerators means nothing.
+enum class Delimiter : std::uint8_t {
+  Parenthesis = TALVEX_DELIMITER_PARENTHESIS,
+  Brace = TALVEX_DELIMITER_BRACE,
+  Bracket = TALVEX_DELIMITER_BRACKET,
+  None = TALVEX_DELIMITER_NONE,
+};
+enum class Spacing : std::uint8_t { Alone = TALVEX_SPACING_ALONE, Joint = TALVEX_SPACING_JOINT };
 
 // How a literal token's text is to be read: as written in source, or as the
 // value of a literal the emitter made (so the host can build it without
 // parsing source text).
-enum class LiteralForm : std::uint8_t { Written, StringValue, UsizeSuffixed, Unsuffixed };
+enum class LiteralForm : std::uint8_t {
+  Written = TALVEX_FORM_SOURCE,
+  StringValue = TALVEX_FORM_STRING,
+  UsizeSuffixed = TALVEX_FORM_USIZE_SUFFIXED,
+  Unsuffixed = TALVEX_FORM_USIZE_UNSUFFIXED,
+};
 
 // A handle to where a token came from: an input token's position (bridge) or
-// source location (lexer), or the macro's call site.
+// source location (lexer), or the macro's call site. The handles are the
+// token buffers' own, so the encoder writes them as they are.
 struct Span {
-  static constexpr std::uint32_t kCallSite = 0xFFFFFFFFu;
+  static constexpr std::uint32_t kCallSite = TALVEX_CALL_SITE;
   std::uint32_t handle = kCallSite;
 
   static constexpr Span call_site() { return Span{}; }

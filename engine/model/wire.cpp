@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/talvex_wire.h"
+
 namespace talvex::wire {
 namespace {
 
@@ -61,41 +63,48 @@ std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buff
   while (!r.done()) {
     std::uint8_t tag = 0;
     r.byte(tag);
-    switch (static_cast<Tag>(tag)) {
-      case Tag::Ident: {
+    switch (tag) {
+      case TALVEX_TAG_IDENT: {
         std::uint8_t flags = 0;
         std::string_view text;
         if (!r.byte(flags) || !r.text(text)) return bad("truncated identifier");
         // The host marks a raw identifier, whose text keeps its `r#`. A
         // valid identifier is valid UTF-8 too.
         const bool raw_text = text.starts_with("r#");
-        if (flags > 1 || (flags == 1) != raw_text || !is_valid_ident(text)) {
-          return bad("invalid identifier");
-        }
+        if (flags != (raw_text ? TALVEX_FLAG_RAW : 0) || !is_valid_ident(text)) return bad("invalid identifier");
         out.push_ident(text, Span{handle++});
         break;
       }
-      case Tag::Punct: {
+      case TALVEX_TAG_PUNCT: {
         std::uint8_t ch = 0, spacing = 0;
         if (!r.byte(ch) || !r.byte(spacing)) return bad("truncated punctuation");
-        if (!is_punct_char(ch) || spacing > 1) return bad("invalid punctuation");
-        out.push_punct(static_cast<char>(ch), spacing ? Spacing::Joint : Spacing::Alone, Span{handle++});
+        if (!is_punct_char(ch) || (spacing != TALVEX_SPACING_ALONE && spacing != TALVEX_SPACING_JOINT)) {
+          return bad("invalid punctuation");
+        }
+        out.push_punct(static_cast<char>(ch), static_cast<Spacing>(spacing), Span{handle++});
         break;
       }
-      case Tag::Literal: {
+      case TALVEX_TAG_LITERAL: {
         std::string_view text;
         if (!r.text(text)) return bad("truncated literal");
         if (text.empty() || !valid_utf8(text)) return bad("invalid literal");
         out.push_literal(text, LiteralForm::Written, Span{handle++});
         break;
       }
-      case Tag::Open: {
+      case TALVEX_TAG_OPEN: {
         std::uint8_t delimiter = 0;
-        if (!r.byte(delimiter) || delimiter > 3) return bad("invalid group");
+        if (!r.byte(delimiter)) return bad("invalid group");
+        switch (delimiter) {
+          case TALVEX_DELIMITER_PARENTHESIS:
+          case TALVEX_DELIMITER_BRACE:
+          case TALVEX_DELIMITER_BRACKET:
+          case TALVEX_DELIMITER_NONE: break;
+          default: return bad("invalid group");
+        }
         open.push_back(out.open_group(static_cast<Delimiter>(delimiter), Span{handle++}));
         break;
       }
-      case Tag::Close:
+      case TALVEX_TAG_CLOSE:
         if (open.empty()) return bad("unbalanced group");
         out.close_group(open.back());
         open.pop_back();
@@ -151,7 +160,7 @@ std::size_t encode(const TokenStream& tokens, std::uint8_t* out) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     if (!t.span.is_call_site()) {
-      sink.byte(static_cast<std::uint8_t>(Tag::Copied));
+      sink.byte(TALVEX_TAG_COPIED);
       sink.u32(t.span.handle);
       if (t.kind == TokenKind::Open) i += t.extent;
       continue;
@@ -161,35 +170,27 @@ std::size_t encode(const TokenStream& tokens, std::uint8_t* out) {
       case TokenKind::Ident: {
         // By hand: string_view's members are calls in the engine's builds.
         const bool raw = text.size() >= 2 && text[0] == 'r' && text[1] == '#';
-        sink.byte(static_cast<std::uint8_t>(Tag::Ident));
-        sink.byte(raw ? 1 : 0);
+        sink.byte(TALVEX_TAG_IDENT);
+        sink.byte(raw ? TALVEX_FLAG_RAW : 0);
         sink.text(raw ? std::string_view(text.data() + 2, text.size() - 2) : text);
         break;
       }
       case TokenKind::Punct:
-        sink.byte(static_cast<std::uint8_t>(Tag::Punct));
+        sink.byte(TALVEX_TAG_PUNCT);
         sink.byte(static_cast<std::uint8_t>(text[0]));
-        sink.byte(t.spacing == Spacing::Joint ? 1 : 0);
+        sink.byte(static_cast<std::uint8_t>(t.spacing));
         break;
-      case TokenKind::Literal: {
-        sink.byte(static_cast<std::uint8_t>(Tag::Literal));
-        std::uint8_t form = 3;
-        switch (t.literal_form) {
-          case LiteralForm::StringValue: form = 0; break;
-          case LiteralForm::UsizeSuffixed: form = 1; break;
-          case LiteralForm::Unsuffixed: form = 2; break;
-          case LiteralForm::Written: form = 3; break;
-        }
-        sink.byte(form);
+      case TokenKind::Literal:
+        sink.byte(TALVEX_TAG_LITERAL);
+        sink.byte(static_cast<std::uint8_t>(t.literal_form));
         sink.text(text);
         break;
-      }
       case TokenKind::Open:
-        sink.byte(static_cast<std::uint8_t>(Tag::Open));
+        sink.byte(TALVEX_TAG_OPEN);
         sink.byte(static_cast<std::uint8_t>(t.delimiter));
         sink.u32(t.span.handle);
         break;
-      case TokenKind::Close: sink.byte(static_cast<std::uint8_t>(Tag::Close)); break;
+      case TokenKind::Close: sink.byte(TALVEX_TAG_CLOSE); break;
     }
   }
   return sink.written();
@@ -204,28 +205,28 @@ std::string encode_input(const TokenStream& tokens) {
     const std::string_view text = tokens.text(t);
     switch (t.kind) {
       case TokenKind::Ident:
-        out += static_cast<char>(Tag::Ident);
-        out += static_cast<char>(text.starts_with("r#") ? 1 : 0);
+        out += static_cast<char>(TALVEX_TAG_IDENT);
+        out += static_cast<char>(text.starts_with("r#") ? TALVEX_FLAG_RAW : 0);
         put_u32(static_cast<std::uint32_t>(text.size()));
         out += text;
         break;
       case TokenKind::Punct:
-        out += static_cast<char>(Tag::Punct);
+        out += static_cast<char>(TALVEX_TAG_PUNCT);
         out += text[0];
-        out += static_cast<char>(t.spacing == Spacing::Joint ? 1 : 0);
+        out += static_cast<char>(t.spacing);
         break;
       case TokenKind::Literal: {
         const std::string source = literal_source(text, t.literal_form);
-        out += static_cast<char>(Tag::Literal);
+        out += static_cast<char>(TALVEX_TAG_LITERAL);
         put_u32(static_cast<std::uint32_t>(source.size()));
         out += source;
         break;
       }
       case TokenKind::Open:
-        out += static_cast<char>(Tag::Open);
+        out += static_cast<char>(TALVEX_TAG_OPEN);
         out += static_cast<char>(t.delimiter);
         break;
-      case TokenKind::Close: out += static_cast<char>(Tag::Close); break;
+      case TokenKind::Close: out += static_cast<char>(TALVEX_TAG_CLOSE); break;
     }
   }
   return out;

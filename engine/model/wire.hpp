@@ -1,8 +1,9 @@
-// The token buffer that crosses between the Rust host and the engine. Input
-// tokens get span handles 0, 1, 2, ... in order (groups included, closes not);
-// output tokens copied from the input are sent back as their handle alone. A
-// group that carries an input span is a copy of that whole input group: only
-// copying a range of the input makes one.
+// The token buffers that cross between the Rust host and the engine, whose
+// records host/talvex_wire.h describes byte by byte. Input tokens get span
+// handles 0, 1, 2, ... in order (groups included, closes not); output tokens
+// copied from the input are sent back as their handle alone. A group that
+// carries an input span is a copy of that whole input group: only copying a
+// range of the input makes one.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,6 @@
 #include "model/tokens.hpp"
 
 namespace talvex::wire {
-
-enum class Tag : std::uint8_t { Ident = 0, Punct = 1, Literal = 2, Open = 3, Close = 4, Copied = 5 };
 
 struct DecodeError {
   std::string message;

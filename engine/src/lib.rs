@@ -6,9 +6,9 @@
 //! `proc_macro` tokens into the engine's input and its answer back into
 //! tokens, and `talvex-expand`, the command-line expander, whose C++ calls
 //! the engine directly. It is not meant to be used on its own: the format of
-//! the token records is that crate's and the engine's (`host/talvex_engine.h`,
-//! `model/wire.hpp`), and moves with both, which is why both require this
-//! one's exact version.
+//! the token records is that crate's and the engine's (`host/talvex_wire.h`
+//! describes it, [`wire`] names its values), and moves with both, which is
+//! why both require this one's exact version.
 //!
 //! Building it needs a C++20 compiler and its standard library, chosen as cc
 //! chooses it for every native dependency (`CXX`, `CXXFLAGS`, `CXXSTDLIB`,
@@ -27,6 +27,11 @@
 use std::ops::Deref;
 use std::slice;
 
+pub mod wire;
+
+pub use wire::Macro;
+use wire::{OUT_OF_MEMORY_MESSAGE, STATUS_OK, STATUS_OUT_OF_MEMORY, STATUS_PANIC};
+
 #[repr(C)]
 struct TalvexResult {
     data: *mut u8,
@@ -39,23 +44,18 @@ extern "C" {
     fn talvex_release(data: *mut u8);
 }
 
-const STATUS_OK: u32 = 0;
-const STATUS_PANIC: u32 = 1;
-const STATUS_OUT_OF_MEMORY: u32 = 2;
-
-/// Runs macro `macro_id` of the engine on the input records in `input`.
-///
-/// The macros are numbered from 1 in the order `talvex_proc_macros`
-/// registers them: 1 `EnumDisplay`, 2 `EnumFromStr`, 3 `EnumAll`,
-/// 4 `CustomValueEnum`, 5 `ConfigDisplay`, 6 `FakeEncode`, 7 `FakeDecode`,
-/// 8 `PartialClone`, 9 `MatchEachVariantMacro`, 10
-/// `deserialize_default_on_error`.
+/// Runs macro `which` of the engine on the input records in `input`.
 ///
 /// Returns the output records, or the message the invocation fails with:
 /// the macro's own message word for word, or one that begins with
-/// "internal error" when the engine could not do its part (an unknown
-/// `macro_id`, input records it cannot decode).
-pub fn expand(macro_id: u32, input: &[u8]) -> Result<Output, String> {
+/// "internal error" when the engine could not do its part (input records it
+/// cannot decode).
+pub fn expand(which: Macro, input: &[u8]) -> Result<Output, String> {
+    expand_number(which as u32, input)
+}
+
+/// [`expand`] for a macro's number, which the engine checks.
+fn expand_number(macro_id: u32, input: &[u8]) -> Result<Output, String> {
     // SAFETY: the pointer and length describe `input`, which outlives the
     // call; the engine only reads it and keeps no pointer into it.
     let result = unsafe { talvex_expand(macro_id, input.as_ptr(), input.len()) };
@@ -67,7 +67,7 @@ pub fn expand(macro_id: u32, input: &[u8]) -> Result<Output, String> {
     match result.status {
         STATUS_OK => Ok(buffer),
         STATUS_PANIC => Err(String::from_utf8_lossy(&buffer).into_owned()),
-        STATUS_OUT_OF_MEMORY => Err("out of memory while expanding the macro".into()),
+        STATUS_OUT_OF_MEMORY => Err(OUT_OF_MEMORY_MESSAGE.into()),
         status => Err(format!(
             "internal error: the engine returned unknown status {status}"
         )),
@@ -111,30 +111,31 @@ impl Drop for Output {
 
 #[cfg(test)]
 mod tests {
-    use super::expand;
+    use super::wire::{DELIMITER_BRACE, TAG_CLOSE, TAG_IDENT, TAG_OPEN};
+    use super::{expand, expand_number, Macro};
 
     /// The records of `enum E {}`: two identifiers, then a brace group.
+    #[rustfmt::skip]
     const EMPTY_ENUM: &[u8] = &[
-        0, 0, 4, 0, 0, 0, b'e', b'n', b'u', b'm', // ident `enum`
-        0, 0, 1, 0, 0, 0, b'E', // ident `E`
-        3, 1, // `{`
-        4, // `}`
+        TAG_IDENT, 0, 4, 0, 0, 0, b'e', b'n', b'u', b'm', // `enum`
+        TAG_IDENT, 0, 1, 0, 0, 0, b'E', // `E`
+        TAG_OPEN, DELIMITER_BRACE, // `{`
+        TAG_CLOSE, // `}`
     ];
-    const ENUM_ALL: u32 = 3;
 
     #[test]
     fn answers_with_the_output_or_the_failure() {
-        let output = expand(ENUM_ALL, EMPTY_ENUM).expect("EnumAll of an empty enum");
+        let output = expand(Macro::EnumAll, EMPTY_ENUM).expect("EnumAll of an empty enum");
         assert!(!output.is_empty());
         assert_eq!(
-            expand(ENUM_ALL, &EMPTY_ENUM[..10]).err().as_deref(),
+            expand(Macro::EnumAll, &EMPTY_ENUM[..10]).err().as_deref(),
             Some("Unable to parse input: Error(\"unexpected end of input, expected identifier\")")
         );
         assert_eq!(
-            expand(0, EMPTY_ENUM).err().as_deref(),
+            expand_number(0, EMPTY_ENUM).err().as_deref(),
             Some("internal error: unknown macro")
         );
-        assert!(expand(ENUM_ALL, &[9])
+        assert!(expand(Macro::EnumAll, &[9])
             .err()
             .is_some_and(|message| message.starts_with("internal error: ")));
     }

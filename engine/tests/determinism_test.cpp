@@ -52,7 +52,7 @@ TEST(Determinism, EveryMacroAnswersAlikeEachTime) {
   }
   // The table means something only if it holds outputs as well as failures.
   std::size_t outputs = 0;
-  for (const Answer& a : first) outputs += a.status == 0;
+  for (const Answer& a : first) outputs += a.status == TALVEX_STATUS_OK;
   EXPECT_EQ(outputs, kEveryMacro.size());
 }
 

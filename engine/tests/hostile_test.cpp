@@ -54,7 +54,7 @@ WireOutcome through_entry(std::uint32_t macro_id, std::string_view buffer) {
                                      ? std::string()
                                      : std::string(reinterpret_cast<const char*>(result.data), result.size)};
   talvex_release(result.data);
-  if (out.status == 0) {
+  if (out.status == TALVEX_STATUS_OK) {
     const auto handles = fuzz::input_handles({data, buffer.size()});
     EXPECT_TRUE(handles) << "expanded a buffer that does not decode";
     if (handles) {
@@ -65,6 +65,10 @@ WireOutcome through_entry(std::uint32_t macro_id, std::string_view buffer) {
   }
   return out;
 }
+
+// The output or the failure's message: never out of memory, nor a status
+// the C interface does not have.
+bool answered(std::uint32_t status) { return status == TALVEX_STATUS_OK || status == TALVEX_STATUS_PANIC; }
 
 std::uint32_t id_of(std::string_view macro) { return find_macro(macro)->id; }
 
@@ -261,15 +265,17 @@ TEST(Hostile, TheDeepestAcceptedInputFitsASmallStack) {
 TEST(Hostile, DeepBuffersDecodeWithoutRecursion) {
   const std::string deep_type = encoded("struct S { f: " + nested("(", "u8", ")", 100'000) + " }");
   const WireOutcome deep = through_entry(id_of("FakeEncode"), deep_type);
-  EXPECT_EQ(deep.status, 0u) << deep.bytes;
+  EXPECT_EQ(deep.status, TALVEX_STATUS_OK) << deep.bytes;
 
   // struct S { f: ⟦⟦ … u8 … ⟧⟧ }
-  std::string buffer = encoded("struct S") + std::string{static_cast<char>(wire::Tag::Open), 1} + encoded("f:");
-  for (int i = 0; i < 100'000; ++i) buffer += std::string{static_cast<char>(wire::Tag::Open), 3};
+  const std::string brace{TALVEX_TAG_OPEN, TALVEX_DELIMITER_BRACE};
+  const std::string invisible{TALVEX_TAG_OPEN, TALVEX_DELIMITER_NONE};
+  std::string buffer = encoded("struct S") + brace + encoded("f:");
+  for (int i = 0; i < 100'000; ++i) buffer += invisible;
   buffer += encoded("u8");
-  buffer += std::string(100'000 + 1, static_cast<char>(wire::Tag::Close));
+  buffer += std::string(100'000 + 1, static_cast<char>(TALVEX_TAG_CLOSE));
   const WireOutcome out = through_entry(id_of("ConfigDisplay"), buffer);
-  EXPECT_EQ(out.status, 0u) << out.bytes;
+  EXPECT_EQ(out.status, TALVEX_STATUS_OK) << out.bytes;
 }
 
 // ---- size ----------------------------------------------------------------
@@ -292,7 +298,8 @@ TEST(Hostile, AMillionTokenItemFinishes) {
     const std::string buffer = encoded(c.source);
     for (const char* macro : c.macros) {
       const WireOutcome out = through_entry(id_of(macro), buffer);
-      EXPECT_EQ(out.status, 0u) << macro << ": " << c.source.substr(0, 40) << ": " << out.bytes.substr(0, 200);
+      EXPECT_EQ(out.status, TALVEX_STATUS_OK)
+          << macro << ": " << c.source.substr(0, 40) << ": " << out.bytes.substr(0, 200);
     }
   }
 }
@@ -309,7 +316,7 @@ TEST(Hostile, TwentyThousandFieldsFinish) {
   for (const std::string& source : {named + "}", unnamed + ");", variants}) {
     const std::string buffer = encoded(source);
     for (const MacroEntry& entry : macro_registry()) {
-      EXPECT_LT(through_entry(entry.id, buffer).status, 2u) << entry.name << ": " << source.substr(0, 40);
+      EXPECT_PRED1(answered, through_entry(entry.id, buffer).status) << entry.name << ": " << source.substr(0, 40);
     }
   }
 }
@@ -338,7 +345,7 @@ TEST(Hostile, AnEnumOfAHundredThousandVariants) {
   const std::string buffer = wire::encode_input(input);
   for (const char* macro : {"ConfigDisplay", "FakeEncode", "FakeDecode", "PartialClone", "MatchEachVariantMacro",
                             "deserialize_default_on_error"}) {
-    EXPECT_LT(through_entry(id_of(macro), buffer).status, 2u) << macro;
+    EXPECT_PRED1(answered, through_entry(id_of(macro), buffer).status) << macro;
   }
 }
 
@@ -355,7 +362,7 @@ TEST(Hostile, AMegabyteIdentifier) {
   for (const std::string& source : sources) {
     const std::string buffer = encoded(source);
     for (const MacroEntry& entry : macro_registry()) {
-      EXPECT_LT(through_entry(entry.id, buffer).status, 2u) << entry.name;
+      EXPECT_PRED1(answered, through_entry(entry.id, buffer).status) << entry.name;
     }
   }
   const TokenStream out = run_macro(*find_macro("EnumDisplay"), tokens_of(sources[1])).output;
@@ -375,8 +382,8 @@ TEST(Hostile, TruncatedBuffersAreMessages) {
     const std::string buffer = encoded(c.source);
     for (std::size_t cut = 0; cut < buffer.size(); ++cut) {
       const WireOutcome out = through_entry(id_of(c.macro), buffer.substr(0, cut));
-      EXPECT_LT(out.status, 2u);
-      EXPECT_TRUE(out.status == 0 || !out.bytes.empty());
+      EXPECT_PRED1(answered, out.status);
+      EXPECT_TRUE(out.status == TALVEX_STATUS_OK || !out.bytes.empty());
     }
   }
 }
@@ -423,7 +430,7 @@ TEST(Hostile, MalformedRecordsAreNamed) {
   for (const auto& c : cases) {
     for (const MacroEntry& entry : macro_registry()) {
       const WireOutcome out = through_entry(entry.id, c.buffer);
-      EXPECT_EQ(out.status, 1u) << c.what;
+      EXPECT_EQ(out.status, TALVEX_STATUS_PANIC) << c.what;
       EXPECT_EQ(out.bytes, c.message) << c.what;
     }
   }
@@ -443,26 +450,27 @@ TEST(Hostile, OddButDecodableTokensAreHandled) {
                                       std::string_view("1usize\n"), std::string_view("\xF0\x9F\x98\x80")}) {
     // enum E { A = <literal> }
     const std::string buffer = head + std::string{'\3', '\1'} + encoded("A =") + literal(text) + '\4';
-    for (const MacroEntry& entry : macro_registry()) EXPECT_LT(through_entry(entry.id, buffer).status, 2u);
+    for (const MacroEntry& entry : macro_registry()) EXPECT_PRED1(answered, through_entry(entry.id, buffer).status);
   }
   std::string flagged = wire::encode_input(tokens_of("enum E { A }"));
   flagged[1] = '\x7F';  // the flags byte of `enum`
-  for (const MacroEntry& entry : macro_registry()) EXPECT_LT(through_entry(entry.id, flagged).status, 2u);
+  for (const MacroEntry& entry : macro_registry()) EXPECT_PRED1(answered, through_entry(entry.id, flagged).status);
 }
 
 TEST(Hostile, UnknownMacrosAndEmptyInput) {
   const std::string good = encoded("enum E { A }");
   for (const std::uint32_t id : {0u, 11u, 0xFFFFFFFFu}) {
     const WireOutcome out = through_entry(id, good);
-    EXPECT_EQ(out.status, 1u);
+    EXPECT_EQ(out.status, TALVEX_STATUS_PANIC);
     EXPECT_EQ(out.bytes, "internal error: unknown macro");
   }
-  const TalvexResult null_input = talvex_expand(1, nullptr, 7);
-  EXPECT_EQ(null_input.status, 1u);
+  const TalvexResult null_input = talvex_expand(TALVEX_MACRO_ENUM_DISPLAY, nullptr, 7);
+  EXPECT_EQ(null_input.status, TALVEX_STATUS_PANIC);
   EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(null_input.data), null_input.size),
             "unable to parse input: Error(\"unexpected end of input, expected one of: `struct`, `enum`, `union`\")");
   talvex_release(null_input.data);
-  for (const MacroEntry& entry : macro_registry()) EXPECT_EQ(through_entry(entry.id, "").status, 1u) << entry.name;
+  for (const MacroEntry& entry : macro_registry())
+    EXPECT_EQ(through_entry(entry.id, "").status, TALVEX_STATUS_PANIC) << entry.name;
 }
 
 // Outputs name only input tokens: every generator's output, for every input
@@ -470,7 +478,7 @@ TEST(Hostile, UnknownMacrosAndEmptyInput) {
 TEST(Hostile, OutputsCopyOnlyInputTokens) {
   for (const MacroCase& c : kEveryMacro) {
     const WireOutcome out = through_entry(id_of(c.macro), encoded(c.source));
-    EXPECT_EQ(out.status, 0u) << c.macro << ": " << out.bytes;
+    EXPECT_EQ(out.status, TALVEX_STATUS_OK) << c.macro << ": " << out.bytes;
   }
 }
 

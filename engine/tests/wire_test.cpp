@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/talvex_wire.h"
 #include "model/errors.hpp"
 #include "support.hpp"
 
@@ -16,39 +17,57 @@ std::span<const std::uint8_t> bytes_of(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-// Records written by hand, in the host's input format.
-struct In {
+// Records written by hand: the host's input records, and the output's
+// literals, groups and copies, which carry more.
+struct Records {
   std::string b;
-  In& ident(std::string_view text, std::uint8_t flags = 0) {
-    b += char(0);
+  Records& ident(std::string_view text, std::uint8_t flags = 0) {
+    b += char(TALVEX_TAG_IDENT);
     b += char(flags);
     return len(text);
   }
-  In& punct(char ch, std::uint8_t spacing = 0) {
-    b += char(1);
+  Records& punct(char ch, std::uint8_t spacing = TALVEX_SPACING_ALONE) {
+    b += char(TALVEX_TAG_PUNCT);
     b += ch;
     b += char(spacing);
     return *this;
   }
-  In& literal(std::string_view text) {
-    b += char(2);
+  Records& literal(std::string_view text) {
+    b += char(TALVEX_TAG_LITERAL);
     return len(text);
   }
-  In& open(std::uint8_t delimiter) {
-    b += char(3);
+  Records& open(std::uint8_t delimiter) {
+    b += char(TALVEX_TAG_OPEN);
     b += char(delimiter);
     return *this;
   }
-  In& close() {
-    b += char(4);
+  Records& close() {
+    b += char(TALVEX_TAG_CLOSE);
     return *this;
   }
-  In& raw(std::string_view bytes) {
+  Records& output_literal(std::uint8_t form, std::string_view text) {
+    b += char(TALVEX_TAG_LITERAL);
+    b += char(form);
+    return len(text);
+  }
+  Records& output_open(std::uint8_t delimiter, std::uint32_t handle) {
+    open(delimiter);
+    return u32(handle);
+  }
+  Records& copied(std::uint32_t handle) {
+    b += char(TALVEX_TAG_COPIED);
+    return u32(handle);
+  }
+  Records& raw(std::string_view bytes) {
     b += bytes;
     return *this;
   }
-  In& len(std::string_view text) {
-    for (int k = 0; k < 4; ++k) b += char(text.size() >> (8 * k));
+  Records& u32(std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b += char(v >> (8 * k));
+    return *this;
+  }
+  Records& len(std::string_view text) {
+    u32(static_cast<std::uint32_t>(text.size()));
     b += text;
     return *this;
   }
@@ -103,14 +122,21 @@ TEST(Wire, InputEncodingOfEachRecord) {
   s.push_literal("2", LiteralForm::UsizeSuffixed);
   const std::size_t group = s.open_group(Delimiter::Brace);
   s.close_group(group);
-  const std::string expected =
-      In{}.ident("r#type", 1).punct(':', 1).literal("\"a\\\"b\"").literal("2usize").open(1).close().b;
+  const std::string expected = Records{}
+                                   .ident("r#type", TALVEX_FLAG_RAW)
+                                   .punct(':', TALVEX_SPACING_JOINT)
+                                   .literal("\"a\\\"b\"")
+                                   .literal("2usize")
+                                   .open(TALVEX_DELIMITER_BRACE)
+                                   .close()
+                                   .b;
   EXPECT_EQ(wire::encode_input(s), expected);
 }
 
 TEST(Wire, OutputNamesCopiedTokensByHandle) {
-  const TokenStream input = std::get<TokenStream>(wire::decode(
-      bytes_of(In{}.ident("S").open(0).ident("x").punct(',').close().b)));  // handles: S 0, ( 1, x 2, `,` 3
+  const TokenStream input = std::get<TokenStream>(wire::decode(bytes_of(
+      Records{}.ident("S").open(TALVEX_DELIMITER_PARENTHESIS).ident("x").punct(',').close().b)));  // handles: S 0, ( 1,
+                                                                                                   // x 2, `,` 3
   TokenStream out;
   out.push_ident("impl");
   out.append(TokenRange{&input, 0, 1});  // S, copied
@@ -129,24 +155,20 @@ TEST(Wire, OutputNamesCopiedTokensByHandle) {
   ASSERT_LE(size, encoded.size());
   encoded.resize(size);
 
-  auto u32 = [](std::uint32_t v) {
-    std::string s;
-    for (int k = 0; k < 4; ++k) s += char(v >> (8 * k));
-    return s;
-  };
-  auto text = [&](std::string_view t) { return u32(static_cast<std::uint32_t>(t.size())) + std::string(t); };
-  std::string expected;
-  expected += std::string("\x00\x00", 2) + text("impl");
-  expected += "\x05" + u32(0);
-  expected += std::string("\x00\x01", 2) + text("match");  // the raw flag, the name without `r#`
-  expected += std::string("\x01=\x01", 3) + std::string("\x01>\x00", 3);
-  expected += std::string("\x02\x00", 2) + text("q\"");
-  expected += std::string("\x02\x01", 2) + text("3");
-  expected += std::string("\x02\x02", 2) + text("0");
-  expected += std::string("\x02\x03", 2) + text("1.5f32");
-  expected += std::string("\x03\x02", 2) + u32(0xFFFFFFFF);
-  expected += "\x05" + u32(1);
-  expected += "\x04";
+  const std::string expected = Records{}
+                                   .ident("impl")
+                                   .copied(0)
+                                   .ident("match", TALVEX_FLAG_RAW)  // the raw flag, the name without `r#`
+                                   .punct('=', TALVEX_SPACING_JOINT)
+                                   .punct('>')
+                                   .output_literal(TALVEX_FORM_STRING, "q\"")
+                                   .output_literal(TALVEX_FORM_USIZE_SUFFIXED, "3")
+                                   .output_literal(TALVEX_FORM_USIZE_UNSUFFIXED, "0")
+                                   .output_literal(TALVEX_FORM_SOURCE, "1.5f32")
+                                   .output_open(TALVEX_DELIMITER_BRACKET, TALVEX_CALL_SITE)
+                                   .copied(1)
+                                   .close()
+                                   .b;
   EXPECT_EQ(encoded, expected);
   EXPECT_EQ(wire::encoded_size_bound(TokenStream()), 0u);
 }
@@ -158,37 +180,39 @@ TEST(Wire, MalformedBuffersAreErrorsNotCrashes) {
     std::string_view error;
   };
   const Case cases[] = {
-      {"unknown tag", In{}.raw("\x09").b, "unknown record"},
-      {"output record in input", In{}.raw(std::string("\x05\x00\x00\x00\x00", 5)).b, "unknown record"},
-      {"close without open", In{}.ident("a").close().b, "unbalanced group"},
-      {"unclosed group", In{}.open(0).open(1).close().b, "unclosed group"},
-      {"truncated flags", In{}.raw(std::string("\x00", 1)).b, "truncated identifier"},
-      {"truncated length", In{}.raw(std::string("\x00\x00\x01\x00", 4)).b, "truncated identifier"},
+      {"unknown tag", Records{}.raw("\x09").b, "unknown record"},
+      {"output record in input", Records{}.copied(0).b, "unknown record"},
+      {"close without open", Records{}.ident("a").close().b, "unbalanced group"},
+      {"unclosed group", Records{}.open(TALVEX_DELIMITER_PARENTHESIS).open(TALVEX_DELIMITER_BRACE).close().b,
+       "unclosed group"},
+      {"truncated flags", Records{}.raw(std::string("\x00", 1)).b, "truncated identifier"},
+      {"truncated length", Records{}.raw(std::string("\x00\x00\x01\x00", 4)).b, "truncated identifier"},
       {"text past the end",
-       In{}.raw(std::string("\x00\x00\x05\x00\x00\x00"
+       Records{}
+           .raw(std::string("\x00\x00\x05\x00\x00\x00"
                             "ab",
                             8))
            .b,
        "truncated identifier"},
-      {"huge length", In{}.raw(std::string("\x02\xFF\xFF\xFF\xFF", 5)).b, "truncated literal"},
-      {"truncated punct", In{}.raw("\x01+").b, "truncated punctuation"},
-      {"truncated group", In{}.raw("\x03").b, "invalid group"},
-      {"unknown delimiter", In{}.open(4).close().b, "invalid group"},
-      {"letter as punct", In{}.punct('a').b, "invalid punctuation"},
-      {"nul as punct", In{}.punct('\0').b, "invalid punctuation"},
-      {"unknown spacing", In{}.punct('+', 2).b, "invalid punctuation"},
-      {"empty ident", In{}.ident("").b, "invalid identifier"},
-      {"ident with space", In{}.ident("a b").b, "invalid identifier"},
-      {"ident of digits", In{}.ident("12").b, "invalid identifier"},
-      {"raw underscore", In{}.ident("r#_", 1).b, "invalid identifier"},
-      {"unknown ident flags", In{}.ident("a", 2).b, "invalid identifier"},
-      {"raw flag on a plain name", In{}.ident("a", 1).b, "invalid identifier"},
-      {"raw name without flag", In{}.ident("r#a", 0).b, "invalid identifier"},
-      {"invalid UTF-8 ident", In{}.ident("a\xFF").b, "invalid identifier"},
-      {"overlong UTF-8 ident", In{}.ident("\xC0\xAF").b, "invalid identifier"},
-      {"surrogate in literal", In{}.literal("\"\xED\xA0\x80\"").b, "invalid literal"},
-      {"truncated UTF-8 literal", In{}.literal("\"\xE2\x82").b, "invalid literal"},
-      {"empty literal", In{}.literal("").b, "invalid literal"},
+      {"huge length", Records{}.raw(std::string("\x02\xFF\xFF\xFF\xFF", 5)).b, "truncated literal"},
+      {"truncated punct", Records{}.raw("\x01+").b, "truncated punctuation"},
+      {"truncated group", Records{}.raw("\x03").b, "invalid group"},
+      {"unknown delimiter", Records{}.open(4).close().b, "invalid group"},
+      {"letter as punct", Records{}.punct('a').b, "invalid punctuation"},
+      {"nul as punct", Records{}.punct('\0').b, "invalid punctuation"},
+      {"unknown spacing", Records{}.punct('+', 2).b, "invalid punctuation"},
+      {"empty ident", Records{}.ident("").b, "invalid identifier"},
+      {"ident with space", Records{}.ident("a b").b, "invalid identifier"},
+      {"ident of digits", Records{}.ident("12").b, "invalid identifier"},
+      {"raw underscore", Records{}.ident("r#_", TALVEX_FLAG_RAW).b, "invalid identifier"},
+      {"unknown ident flags", Records{}.ident("a", 2).b, "invalid identifier"},
+      {"raw flag on a plain name", Records{}.ident("a", TALVEX_FLAG_RAW).b, "invalid identifier"},
+      {"raw name without flag", Records{}.ident("r#a", 0).b, "invalid identifier"},
+      {"invalid UTF-8 ident", Records{}.ident("a\xFF").b, "invalid identifier"},
+      {"overlong UTF-8 ident", Records{}.ident("\xC0\xAF").b, "invalid identifier"},
+      {"surrogate in literal", Records{}.literal("\"\xED\xA0\x80\"").b, "invalid literal"},
+      {"truncated UTF-8 literal", Records{}.literal("\"\xE2\x82").b, "invalid literal"},
+      {"empty literal", Records{}.literal("").b, "invalid literal"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decode_error(c.buffer), concat("malformed token buffer: ", c.error)) << c.name;

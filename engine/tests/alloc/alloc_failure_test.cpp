@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/registry.hpp"
 #include "host/talvex_engine.h"
 #include "model/wire.hpp"
 #include "source/source_lexer.hpp"
@@ -91,14 +92,12 @@ namespace {
 constexpr std::string_view kOutOfMemory = "out of memory while expanding the macro";
 
 std::uint32_t macro_id(std::string_view name) {
-  constexpr std::string_view kNames[] = {
-      "EnumDisplay", "EnumFromStr", "EnumAll",      "CustomValueEnum",       "ConfigDisplay",
-      "FakeEncode",  "FakeDecode",  "PartialClone", "MatchEachVariantMacro", "deserialize_default_on_error"};
-  for (std::uint32_t i = 0; i < 10; ++i) {
-    if (kNames[i] == name) return i + 1;
+  const MacroEntry* entry = find_macro(name);
+  if (entry == nullptr) {
+    ADD_FAILURE() << "unknown macro " << name;
+    return 0;
   }
-  ADD_FAILURE() << "unknown macro " << name;
-  return 0;
+  return entry->id;
 }
 
 struct Outcome {
@@ -120,7 +119,7 @@ Outcome run(std::uint32_t id, const std::string& input, Injection::Mode mode, lo
   EXPECT_EQ(in.live, live_before) << "the invocation leaked";
   Outcome out{result.status,
               result.data == nullptr ? std::string() : std::string(reinterpret_cast<char*>(result.data), result.size)};
-  if (result.status == 2) {
+  if (result.status == TALVEX_STATUS_OUT_OF_MEMORY) {
     EXPECT_EQ(result.data, nullptr);
   }
   talvex_release(result.data);
@@ -135,7 +134,7 @@ std::string encoded(std::string_view source) {
 
 // Only operator new fails here, so the message, which the entry builds with
 // malloc, always gets through: status 2 is for when malloc fails too.
-bool is_out_of_memory(const Outcome& out) { return out.status == 1 && out.bytes == kOutOfMemory; }
+bool is_out_of_memory(const Outcome& out) { return out.status == TALVEX_STATUS_PANIC && out.bytes == kOutOfMemory; }
 
 void check_every_failure_point(std::uint32_t id, const std::string& input, std::string_view label) {
   long total = 0;
