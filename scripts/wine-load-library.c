@@ -1,5 +1,5 @@
 /* Loads a DLL as Windows loads it for a program, every DLL it imports
-   included, and looks up one of its exports: scripts/toolchains runs this
+   included, and looks up one of its exports: the msvc_dll checks run this
    under Wine on the macros' DLL built for x86_64-pc-windows-msvc.
 
      wine-load-library DLL EXPORT     prints "loaded", or why not */

@@ -1,6 +1,6 @@
 /* ProcessPrng, which Rust's standard library for Windows draws its random
    numbers from, for Wine 8 (Debian 12), whose bcryptprimitives.dll is
-   missing: scripts/toolchains builds this as that DLL beside the Windows
+   missing: the wine check builds this as that DLL beside the Windows
    build of talvex-expand it runs under Wine. Windows itself has it. */
 /* ntsecapi.h uses the types of windows.h, so the order stays. */
 /* clang-format off */

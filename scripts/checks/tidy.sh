@@ -42,7 +42,8 @@ cmake_sources() {
 import json, re, sys
 commands, target = json.load(open(sys.argv[1])), sys.argv[2]
 for entry in commands:
-    match = re.search(rf"CMakeFiles/{target}\.dir/(.*)\.o$", entry["output"])
+    output = entry.get("output") or re.search(r" -o (\S+)", entry["command"]).group(1)
+    match = re.search(rf"(?:^|/)CMakeFiles/{target}\.dir/(.*)\.o$", output)
     if match:
         print(match.group(1))
 PY
