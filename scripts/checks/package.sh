@@ -7,13 +7,14 @@ source "$(dirname "$0")/lib/packages.sh"
 
 selected=()
 for package in "${publishable[@]}"; do selected+=(-p "$package"); done
-# cargo extracts the packaged crates under CARGO_HOME once for each version,
-# and would verify against an extraction left by an earlier run of the same
-# version.
+# cargo takes a crate of a registry for the same whatever its contents once
+# its version is known: it extracts the packaged crates under CARGO_HOME
+# once for each version, and keeps what it built of them. Left from an
+# earlier run of the same version, either would be verified against.
 for package in "${publishable[@]}"; do
     rm -rf "${CARGO_HOME:-$HOME/.cargo}"/registry/src/*/"$package"-[0-9]*
 done
-rm -rf "$check_dir/target/package"
+rm -rf "$check_dir/target"
 cargo package "${selected[@]}" --locked --allow-dirty -q --target-dir "$check_dir/target"
 cargo metadata --no-deps --format-version 1 --locked |
     python3 scripts/check-manifests.py "${publishable[@]}" || fail "a package's manifest"
