@@ -179,32 +179,53 @@ EOF
 # last client may be going as the next program connects, which then loses
 # it. wine_stop, run when the check ends, stops it and waits until it has
 # gone. Programs then need WINEPREFIX=$1 (and WINEDEBUG=-all, to keep
-# Wine's notes off their standard error).
+# Wine's notes off their standard error). A prefix is made from one that
+# Wine made whole once for all the checks (wine_template): a copy, but for
+# the DLLs Wine put in it (some 650 MB), which are links to the same files.
 wine_start() {
-    local prefix=$1
-    export WINEPREFIX=$prefix WINEDEBUG=-all
-    if [[ ! -f $prefix/ready ]]; then
-        rm -rf "$prefix"
-        local attempt
-        for attempt in 1 2; do
-            # wineserver -w waits until the boot's programs and its server
-            # have ended: the prefix is then whole.
-            if wineboot --init >"$scratch/wineboot.log" 2>&1 && wineserver -w; then
-                touch "$prefix/ready"
-                break
-            fi
-            echo "Wine's start failed (attempt $attempt of 2):" >&2
-            cat "$scratch/wineboot.log" >&2
-            rm -rf "$prefix"
-        done
-        [[ -f $prefix/ready ]] || fail "Wine does not start in $prefix"
+    local prefix=$1 template
+    template=$(wine_template)
+    if [[ ! -d $prefix ]]; then
+        rm -rf "$prefix.new"
+        cp -al "$template" "$prefix.new"
+        # Whatever Wine may write to is the prefix's own file.
+        find "$prefix.new" -type f ! -path '*/windows/system32/*' ! -path '*/windows/winsxs/*' -print0 |
+            xargs -0 -n 64 sh -c 'for file; do cp -p "$file" "$file.copy" && mv "$file.copy" "$file"; done' sh
+        mv "$prefix.new" "$prefix"
     fi
+    export WINEPREFIX=$prefix WINEDEBUG=-all
     wineserver -p || fail "Wine's server does not start for $prefix"
     on_exit wine_stop
     # The prefix's services start with its first program and stay with the
     # server, holding that program's standard streams open: started here
     # with none, a program whose output goes through a pipe ends it.
     wineboot </dev/null >/dev/null 2>&1 || fail "Wine's services do not start in $prefix"
+}
+
+# Makes the Wine prefix that the checks' prefixes are made from, once, and
+# prints where it is.
+wine_template() {
+    local dir=$repo/target/checks/wine-template
+    mkdir -p "$dir"
+    (
+        flock 9
+        [[ -f $dir/prefix/ready ]] && exit 0
+        local attempt
+        for attempt in 1 2; do
+            rm -rf "$dir/prefix"
+            # wineserver -w waits until the boot's programs and its server
+            # have ended: the prefix is then whole.
+            if WINEPREFIX=$dir/prefix WINEDEBUG=-all wineboot --init >"$dir/wineboot.log" 2>&1 &&
+                WINEPREFIX=$dir/prefix wineserver -w; then
+                touch "$dir/prefix/ready"
+                exit 0
+            fi
+            echo "Wine's start failed (attempt $attempt of 2):" >&2
+            cat "$dir/wineboot.log" >&2
+        done
+        exit 1
+    ) 9>"$dir/lock" || fail "Wine does not start"
+    echo "$dir/prefix"
 }
 wine_stop() {
     wineserver -k 2>/dev/null || true
