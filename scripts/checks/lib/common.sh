@@ -30,6 +30,9 @@ run_exit_handlers() {
     return $status
 }
 trap run_exit_handlers EXIT
+# Stopped by a signal, the check ends through its exit handlers too.
+trap 'exit 143' TERM
+trap 'exit 130' INT
 
 # Reads the lines that the command after $1 prints into the array named $1,
 # failing the check when the command fails, which `mapfile < <(command)`
