@@ -431,7 +431,8 @@ def msvc_environment():
     printed = subprocess.run([str(REPO / "scripts" / "msvc-toolset"), str(OUT / "msvc" / "toolset")],
                              capture_output=True, text=True)
     if printed.returncode != 0:
-        raise SystemExit(printed.stderr)
+        log(printed.stderr.strip())
+        return {}
     env = dict(line.split("=", 1) for line in printed.stdout.splitlines())
     env.update({"WINEPREFIX": str(OUT / "msvc" / "wine"), "WINEDEBUG": "-all"})
     return env
@@ -463,7 +464,7 @@ def zig_binary():
     done = subprocess.run([sys.executable, "-c", "import ziglang, os; print(os.path.dirname(ziglang.__file__))"],
                           capture_output=True, text=True)
     if done.returncode != 0:
-        raise SystemExit("zig is not installed (.ci/run installs it from PyPI)")
+        return "zig"  # not installed: left out
     return str(Path(done.stdout.strip()) / "zig")
 
 
@@ -502,11 +503,31 @@ def counted_instructions(run):
         return instructions(run["argv"], env)
 
 
+def missing(compiler):
+    """Why the compiler cannot run here, or None."""
+    program = compiler.version_command[0]
+    if not shutil.which(program) and not Path(program).is_file():
+        return f"{program} is not installed"
+    if compiler.target == MSVC_TRIPLE and "INCLUDE" not in compiler.variables:
+        return "MSVC's toolset cannot be set up"
+    if compiler.wine and not shutil.which("wine"):
+        return "wine is not installed"
+    return None
+
+
 def engine_bench(args):
     msvc_env = msvc_environment()
     bin_dir = wrappers()
     every = compilers(msvc_env, bin_dir, zig_binary())
-    chosen = [c for c in every if not args.compiler or c.name in args.compiler]
+    chosen = []
+    for compiler in every:
+        if args.compiler and compiler.name not in args.compiler:
+            continue
+        why = missing(compiler)
+        if why:
+            log(f"left out: {compiler.name}: {why}")
+            continue
+        chosen.append(compiler)
     host = host_triple()
     script = build_script()
     wine = any(c.wine for c in chosen)
@@ -544,6 +565,9 @@ def engine_bench(args):
         if wine:
             wine_done(msvc_env)
     counted = [run for run in runs if run["compiler"].native] if args.instructions else []
+    if counted and not shutil.which("valgrind"):
+        log("valgrind not found: no instruction counts")
+        counted = []
     if counted:
         log(f"counting instructions of {len(counted)} compiles under cachegrind")
         with ThreadPoolExecutor(max_workers=max(1, (os.cpu_count() or 2) // 2)) as pool:
@@ -582,7 +606,7 @@ def engine_bench(args):
 
 def save(part, report):
     results = json.loads(RESULTS.read_text()) if RESULTS.exists() else {}
-    results[part] = report
+    results[part] = {**report, "date": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())}
     RESULTS.write_text(json.dumps(results, indent=1))
     log(f"wrote {part} into {RESULTS}")
 

@@ -572,12 +572,19 @@ def spread(values):
             f"{fmt_time(ordered[0])}–{fmt_time(ordered[-1])})")
 
 
+def signed(seconds):
+    return fmt_time(seconds) if seconds < 0 else "+" + fmt_time(seconds)
+
+
 def billions(count):
     return f"{count / 1e9:.2f} G" if count else "–"
 
 
 def compilers_section(data):
     lines = ["## 5. The user's build per compiler", ""]
+    dates = sorted({part["date"] for part in data.values() if part.get("date")})
+    if dates:
+        lines += [f"Measured {' to '.join(dates[::len(dates) - 1] if len(dates) > 1 else dates)}.", ""]
     if data.get("engine"):
         lines += engine_compile_lines(data["engine"])
     if data.get("demo"):
@@ -700,9 +707,9 @@ def app_compilers_lines(app):
         "library's marginal cost above strum's, of the medians and of the best runs. Bounds, for `CXX=clang++`: "
         "with cc in the graph at most "
         + " and ".join(f"+{APP_BOUNDS_NATIVE[j]:.1f} s at `-j{j}`" for j in sorted(APP_BOUNDS_NATIVE, reverse=True))
-        + "; without it no more than GCC's (in this run; when the bound was set, "
+        + "; without it no more than GCC's when the bound was set, "
         + " and ".join(f"+{APP_GCC_BEFORE[j]:.2f} s at `-j{j}`" for j in sorted(APP_GCC_BEFORE, reverse=True))
-        + ").",
+        + " (GCC's in this run is in the table beside it).",
         "",
         "| cc in the graph | jobs | nothing added | + strum | + talvex, g++ | + talvex, clang++ "
         "| talvex − strum, g++: median | best | talvex − strum, clang++: median | best | bound for clang++ "
@@ -723,20 +730,17 @@ def app_compilers_lines(app):
                 return (pick[cxx] - pick["none"]) - (pick["strum"] - pick["none"])
 
             clang_median = over_strum(median, "clang++")
-            if native:
-                bound = APP_BOUNDS_NATIVE.get(jobs)
-            else:
-                bound = over_strum(median, "g++")
+            bound = (APP_BOUNDS_NATIVE if native else APP_GCC_BEFORE).get(jobs)
             within = "–" if bound is None else ("yes" if clang_median <= bound else "no")
+            bound_text = "–" if bound is None else signed(bound)
             lines.append(
                 f"| {'yes' if native else 'no'} | {jobs} | {fmt_time(median['none'])} | {fmt_time(median['strum'])} "
                 f"| {fmt_time(median['g++'])} | {fmt_time(median['clang++'])} "
                 f"| {fmt_time(over_strum(median, 'g++'))} | {fmt_time(over_strum(best, 'g++'))} "
                 f"| {fmt_time(clang_median)} | {fmt_time(over_strum(best, 'clang++'))} "
-                f"| {'+' + fmt_time(bound) if bound is not None else '–'} | {within} |"
+                f"| {bound_text} | {within} |"
             )
-    lines += ["", "(Build times are medians; the bound is read on the medians, and for no cc in the graph it is "
-              "GCC's median in the same rounds.)", ""]
+    lines += ["", "Build times are medians; *within it* reads the bound on the medians.", ""]
     return lines
 
 
