@@ -269,6 +269,23 @@ def shown_flags(argv):
     return " ".join(word for word in argv if re.fullmatch(r"[-/]O[0-9a-z]*|-finline-functions-called-once", word))
 
 
+def passed_on(argv, env):
+    """The optimisation and sanitizer flags zig's driver gives its Clang for
+    a command (`-###` prints the commands it would run): it reads -Og as its
+    Debug mode and the other levels as its release modes, not as Clang
+    does."""
+    with tempfile.TemporaryDirectory(dir=WORK) as cache:
+        printed = printed_by(argv + ["-###"], {**env, "ZIG_LOCAL_CACHE_DIR": cache})
+    flags = []
+    for word in re.findall(r'"([^"]*)"', printed):
+        if re.fullmatch(r"-O[0-9a-z]*", word):
+            flags.append(word)
+        elif word.startswith("-fsanitize="):
+            # UBSan's checks, a long list.
+            flags.append("-fsanitize=…")
+    return " ".join(dict.fromkeys(flags))
+
+
 def normalised(argv, out_dir):
     """A command with its output directory taken out, to find levels that
     give the same command."""
@@ -561,6 +578,9 @@ def engine_bench(args):
                 run["wall"].append(wall)
             log(f"engine compile: round {rep + 1}/{args.reps}")
         versions = {c.name: compiler_version(c, {**os.environ, **c.variables}) for c in chosen}
+        for run in runs:
+            if run["compiler"].name.startswith("zig"):
+                run["passed_on"] = passed_on(run["argv"], run["unit"]["env"])
     finally:
         if wine:
             wine_done(msvc_env)
@@ -589,6 +609,7 @@ def engine_bench(args):
                 "compiler": run["compiler"].name,
                 "levels": run["levels"],
                 "flags": shown_flags(run["argv"]),
+                "passed_on": run.get("passed_on"),
                 "command": run["argv"],
                 "cpu": run["cpu"],
                 "session_cpu": run["session_cpu"],

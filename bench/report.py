@@ -620,7 +620,10 @@ def engine_compile_lines(engine):
         "of the Wine session's own processes during the run (wineserver and the prefix's services, kept "
         "running across the runs: all of it that /proc shows), and it generates code on several threads, so "
         "its processor time exceeds its wall time. zig keeps the objects it compiles in its cache and would "
-        "hand the last one back: each run here starts from an empty cache, as a first build does. clang-cl and "
+        "hand the last one back: each run here starts from an empty cache, as a first build does. zig's driver "
+        "does not pass the level on as Clang reads it: what its Clang gets (its `-###`) is shown beside the "
+        "flags, `-Og` being zig's Debug mode (no optimisation, UBSan's checks compiled in) and `-O1` one of its "
+        "release modes, where Apple's Clang reads `-Og` as `-O1`. clang-cl and "
         "cl.exe compile for x86_64-pc-windows-msvc against MSVC 14.44's headers, zig for macOS with its own "
         "libc++, the others for this machine with libstdc++.",
         "",
@@ -637,8 +640,11 @@ def engine_compile_lines(engine):
         ir_ratio = (run["instructions"] / ref["instructions"]
                     if ref and ref.get("instructions") and run.get("instructions") else None)
         within = "" if run["compiler"] == REFERENCE_COMPILER or ratio is None else ("yes" if ratio <= 1 else "no")
+        flags = f"`{run['flags']}`"
+        if run.get("passed_on"):
+            flags += f" (its Clang: `{run['passed_on']}`)"
         lines.append(
-            f"| {compilers[run['compiler']]['label']} | {level_group(run['levels'])} | `{run['flags']}` "
+            f"| {compilers[run['compiler']]['label']} | {level_group(run['levels'])} | {flags} "
             f"| {spread(run['session_cpu'])} | {ratio_or_dash(ratio)} | {billions(run.get('instructions'))} "
             f"| {ratio_or_dash(ir_ratio)} | {within} |"
         )
