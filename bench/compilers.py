@@ -65,6 +65,7 @@ RESULTS = OUT / "compilers.json"
 WORK = OUT / "compilers"
 MSVC_TRIPLE = "x86_64-pc-windows-msvc"
 LEVELS = ["0", "1", "2", "3", "s", "z"]
+STARTED = time.monotonic()
 
 # As in the engine's build script: the top-level directories of the engine
 # that hold no library sources.
@@ -627,7 +628,8 @@ def engine_bench(args):
 
 def save(part, report):
     results = json.loads(RESULTS.read_text()) if RESULTS.exists() else {}
-    results[part] = {**report, "date": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())}
+    results[part] = {**report, "date": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()),
+                     "seconds": round(time.monotonic() - STARTED)}
     RESULTS.write_text(json.dumps(results, indent=1))
     log(f"wrote {part} into {RESULTS}")
 
