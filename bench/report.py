@@ -584,7 +584,8 @@ def compilers_section(data):
     lines = ["## 5. The user's build per compiler", ""]
     dates = sorted({part["date"] for part in data.values() if part.get("date")})
     if dates:
-        took = [f"{name} {part['seconds'] / 60:.0f} min" for name, part in data.items() if part.get("seconds")]
+        took = [f"{name} {part['seconds'] / 60:.0f} min" if part["seconds"] >= 60 else f"{name} {part['seconds']} s"
+                for name, part in data.items() if part.get("seconds")]
         lines += [f"Measured {' to '.join(dates[::len(dates) - 1] if len(dates) > 1 else dates)}"
                   + (f" (`bench/run compilers`: {', '.join(took)})" if took else "") + ".", ""]
     if data.get("engine"):
