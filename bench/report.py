@@ -3,7 +3,7 @@
     python3 bench/report.py [--out bench/REPORT.md]
 
 Reads engine.json (Google Benchmark), engine_ir.json (callgrind),
-compile.json, compile_optimised.json, build.json and app.json, whichever exist, and states each figure with
+compile.json, compile_optimised.json, build.json, app.json and compilers.json, whichever exist, and states each figure with
 the machine it was measured on. The targets are stated beside the figures;
 nothing here fails on a figure.
 """
@@ -550,6 +550,209 @@ def app_section(data):
     return lines
 
 
+# What the engine's compile is held to: no more processor time than GCC 12's
+# at the same OPT_LEVEL.
+REFERENCE_COMPILER = "g++"
+# Cargo's levels, grouped by what the build script makes of them.
+LEVEL_GROUPS = [("0", "0 (cargo's default)"), ("1", "1"), ("2", "2, 3"), ("s", "s, z")]
+# The application's build with CXX=clang++: this library's cost above
+# strum's with cc in the graph, by jobs; without it, no more than GCC's
+# (which was +0.33 s at -j4 and +1.06 s at -j2 when the bound was set).
+APP_BOUNDS_NATIVE = {4: 0.5, 2: 1.0}
+APP_GCC_BEFORE = {4: 0.33, 2: 1.06}
+DEMO_BOUND = 1.05
+
+
+def spread(values):
+    """best (median, min–max) of a list of seconds."""
+    ordered = sorted(values)
+    if len(ordered) == 1:
+        return fmt_time(ordered[0])
+    return (f"{fmt_time(ordered[0])} ({fmt_time(statistics.median(ordered))}, "
+            f"{fmt_time(ordered[0])}–{fmt_time(ordered[-1])})")
+
+
+def signed(seconds):
+    return fmt_time(seconds) if seconds < 0 else "+" + fmt_time(seconds)
+
+
+def billions(count):
+    return f"{count / 1e9:.2f} G" if count else "–"
+
+
+def compilers_section(data):
+    lines = ["## 5. The user's build per compiler", ""]
+    dates = sorted({part["date"] for part in data.values() if part.get("date")})
+    if dates:
+        took = [f"{name} {part['seconds'] / 60:.0f} min" if part["seconds"] >= 60 else f"{name} {part['seconds']} s"
+                for name, part in data.items() if part.get("seconds")]
+        lines += [f"Measured {' to '.join(dates[::len(dates) - 1] if len(dates) > 1 else dates)}"
+                  + (f" (`bench/run compilers`: {', '.join(took)})" if took else "") + ".", ""]
+    if data.get("engine"):
+        lines += engine_compile_lines(data["engine"])
+    if data.get("demo"):
+        lines += demo_lines(data["demo"])
+    if data.get("app"):
+        lines += app_compilers_lines(data["app"])
+    return lines
+
+
+def level_group(levels):
+    return ", ".join(label for key, label in LEVEL_GROUPS if key in levels) or ", ".join(levels)
+
+
+def engine_compile_lines(engine):
+    compilers = {c["name"]: c for c in engine["compilers"]}
+    runs = engine["runs"]
+    reference = {}
+    for run in runs:
+        if run["what"] == "engine" and run["compiler"] == REFERENCE_COMPILER:
+            for level in run["levels"]:
+                reference[level] = run
+    lines = [
+        "### 5a. The engine's compile",
+        "",
+        "The engine's one unit compiled on the command line the build script gives each compiler at each of "
+        "cargo's `OPT_LEVEL`s: the build script run as cargo runs it, with `CC_ENABLE_DEBUG_OUTPUT=1`, and the "
+        "command cc printed for the unit run again; *flags* are the optimisation flags on it. Levels that give "
+        "the same command are measured once. Processor time (user+sys of the compiler's process tree) of "
+        f"{engine['reps']} rounds, every command once a round, the order turned each round: *best (median, "
+        "min–max)*. *vs GCC 12* divides the best by GCC 12's at the same level, and the instructions (valgrind's "
+        "cachegrind, the compiler's children included; compilers that run natively here) likewise. The bound: "
+        "no compiler's compile above GCC 12's. cl.exe runs under Wine: its time is that of its process tree and "
+        "of the Wine session's own processes during the run (wineserver and the prefix's services, kept "
+        "running across the runs: all of it that /proc shows), and it generates code on several threads, so "
+        "its processor time exceeds its wall time. zig keeps the objects it compiles in its cache and would "
+        "hand the last one back: each run here starts from an empty cache, as a first build does. zig's driver "
+        "does not pass the level on as Clang reads it: what its Clang gets (its `-###`) is shown beside the "
+        "flags, `-Og` being zig's Debug mode (no optimisation, UBSan's checks compiled in) and `-O1` one of its "
+        "release modes, where Apple's Clang reads `-Og` as `-O1`. clang-cl and "
+        "cl.exe compile for x86_64-pc-windows-msvc against MSVC 14.44's headers, zig for macOS with its own "
+        "libc++, the others for this machine with libstdc++.",
+        "",
+        "| compiler | OPT_LEVEL | flags | processor time: best (median, min–max) | vs GCC 12 | instructions "
+        "| vs GCC 12 | within the bound |",
+        "|---|---|---|--:|--:|--:|--:|---|",
+    ]
+    for run in runs:
+        if run["what"] != "engine":
+            continue
+        ref = reference.get(run["levels"][0])
+        best = min(run["session_cpu"])
+        ratio = best / min(ref["session_cpu"]) if ref else None
+        ir_ratio = (run["instructions"] / ref["instructions"]
+                    if ref and ref.get("instructions") and run.get("instructions") else None)
+        within = "" if run["compiler"] == REFERENCE_COMPILER or ratio is None else ("yes" if ratio <= 1 else "no")
+        flags = f"`{run['flags']}`"
+        if run.get("passed_on"):
+            flags += f" (its Clang: `{run['passed_on']}`)"
+        lines.append(
+            f"| {compilers[run['compiler']]['label']} | {level_group(run['levels'])} | {flags} "
+            f"| {spread(run['session_cpu'])} | {ratio_or_dash(ratio)} | {billions(run.get('instructions'))} "
+            f"| {ratio_or_dash(ir_ratio)} | {within} |"
+        )
+    lines.append("")
+    wine = [run for run in runs if compilers[run["compiler"]]["wine"]]
+    if wine:
+        lines += ["cl.exe's time split, best runs: its own process tree, the Wine session's share, and wall time:",
+                  "", "| what | OPT_LEVEL | process tree | Wine session | wall |", "|---|---|--:|--:|--:|"]
+        for run in wine:
+            best = min(range(len(run["session_cpu"])), key=lambda i: run["session_cpu"][i])
+            lines.append(
+                f"| {run['what']} | {level_group(run['levels'])} | {fmt_time(run['cpu'][best])} "
+                f"| {fmt_time(run['session_cpu'][best] - run['cpu'][best])} | {fmt_time(run['wall'][best])} |"
+            )
+        lines.append("")
+    lines += [
+        "What a compile costs before the engine, in the same rounds, on each compiler's command at "
+        f"`OPT_LEVEL={engine['levels'][0]}`: a file that includes only the standard headers the engine includes "
+        f"({', '.join(f'`<{h}>`' for h in engine['headers'])}), and an empty file, which is the compiler's start "
+        "(and Wine's, for cl.exe).",
+        "",
+        "| compiler | version | target | the engine | standard headers alone | empty file |",
+        "|---|---|---|--:|--:|--:|",
+    ]
+    for name, compiler in compilers.items():
+        def best_of(what):
+            run = next((r for r in runs if r["compiler"] == name and r["what"] == what
+                        and engine["levels"][0] in r["levels"]), None)
+            return fmt_time(min(run["session_cpu"])) if run else "–"
+
+        lines.append(f"| {compiler['label']} | {compiler['version']} | {compiler['target']} | {best_of('engine')} "
+                     f"| {best_of('headers')} | {best_of('empty')} |")
+    lines.append("")
+    return lines
+
+
+def demo_lines(demo):
+    rows = {r["cxx"]: r for r in demo["rows"]}
+    lines = [
+        "### 5b. The demo's clean build",
+        "",
+        f"`{demo['command']}` as a user runs it, with `CXX=g++` and with `CXX=clang++`, a fresh target directory "
+        f"each run, cargo's home warm, {demo['reps']} runs of each, alternating. Wall time: best (median, "
+        f"min–max). Bound: Clang's best at most {DEMO_BOUND} times GCC's.",
+        "",
+        "| CXX | compiler | wall: best (median, min–max) | processor time, median | vs g++ (best) |",
+        "|---|---|--:|--:|--:|",
+    ]
+    gcc_best = min(rows["g++"]["wall"]) if "g++" in rows else None
+    for cxx, row in rows.items():
+        ratio = min(row["wall"]) / gcc_best if gcc_best else None
+        lines.append(f"| `{cxx}` | {demo['versions'][cxx]} | {spread(row['wall'])} "
+                     f"| {fmt_time(statistics.median(row['cpu']))} | {ratio_or_dash(ratio)} |")
+    lines.append("")
+    return lines
+
+
+def app_compilers_lines(app):
+    keyed = {(r["addition"], r["cxx"], r["native"], r["jobs"]): r["wall"] for r in app["rows"]}
+    lines = [
+        "### 5c. The typical application with each compiler",
+        "",
+        "The application of section 4, built with nothing added, with strum's derives, and with this library "
+        "whose engine `CXX=g++` or `CXX=clang++` compiles (the builds without it compile no C++ and are "
+        f"shared), in the same alternating rounds; {app['reps']} runs of each. *talvex − strum* is this "
+        "library's marginal cost above strum's, of the medians and of the best runs. Bounds, for `CXX=clang++`: "
+        "with cc in the graph at most "
+        + " and ".join(f"+{APP_BOUNDS_NATIVE[j]:.1f} s at `-j{j}`" for j in sorted(APP_BOUNDS_NATIVE, reverse=True))
+        + "; without it no more than GCC's when the bound was set, "
+        + " and ".join(f"+{APP_GCC_BEFORE[j]:.2f} s at `-j{j}`" for j in sorted(APP_GCC_BEFORE, reverse=True))
+        + " (GCC's in this run is in the table beside it).",
+        "",
+        "| cc in the graph | jobs | nothing added | + strum | + talvex, g++ | + talvex, clang++ "
+        "| talvex − strum, g++: median | best | talvex − strum, clang++: median | best | bound for clang++ "
+        "| within it |",
+        "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|",
+    ]
+    for native in (True, False):
+        for jobs in sorted(app["jobs"]):
+            walls = {name: keyed.get(key) for name, key in (
+                ("none", ("none", None, native, jobs)), ("strum", ("strum", None, native, jobs)),
+                ("g++", ("talvex", "g++", native, jobs)), ("clang++", ("talvex", "clang++", native, jobs)))}
+            if not all(walls.values()):
+                continue
+            median = {name: statistics.median(w) for name, w in walls.items()}
+            best = {name: min(w) for name, w in walls.items()}
+
+            def over_strum(pick, cxx):
+                return (pick[cxx] - pick["none"]) - (pick["strum"] - pick["none"])
+
+            clang_median = over_strum(median, "clang++")
+            bound = (APP_BOUNDS_NATIVE if native else APP_GCC_BEFORE).get(jobs)
+            within = "–" if bound is None else ("yes" if clang_median <= bound else "no")
+            bound_text = "–" if bound is None else signed(bound)
+            lines.append(
+                f"| {'yes' if native else 'no'} | {jobs} | {fmt_time(median['none'])} | {fmt_time(median['strum'])} "
+                f"| {fmt_time(median['g++'])} | {fmt_time(median['clang++'])} "
+                f"| {fmt_time(over_strum(median, 'g++'))} | {fmt_time(over_strum(best, 'g++'))} "
+                f"| {fmt_time(clang_median)} | {fmt_time(over_strum(best, 'clang++'))} "
+                f"| {bound_text} | {within} |"
+            )
+    lines += ["", "Build times are medians; *within it* reads the bound on the medians.", ""]
+    return lines
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out", default=str(REPO / "bench" / "REPORT.md"))
@@ -591,6 +794,9 @@ def main():
     app = load("app.json")
     if app:
         lines += app_section(app)
+    compilers = load("compilers.json")
+    if compilers:
+        lines += compilers_section(compilers)
     if args.notes:
         lines += [Path(args.notes).read_text().rstrip(), ""]
     Path(args.out).write_text("\n".join(lines))
