@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib/common.sh"
 
 host=$(host_triple)
-program=$(build_script_program "$check_dir/target")
+program=$(build_script_program)
 run_build_script "$program" "$host" "$check_dir/together" NUM_JOBS=1
 pass "the engine's sources compile as one unit"
 

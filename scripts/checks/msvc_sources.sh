@@ -17,7 +17,7 @@ if [[ $kind == cl ]]; then
     wine=(WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all)
 fi
 name=$(msvc_compiler_name "$kind" "${toolset[@]}" "${wine[@]}")
-program=$(build_script_program "$check_dir/target")
+program=$(build_script_program)
 
 # The unit, with the warnings given as users add flags for the target,
 # after the build's own. cc prints the commands it runs, and then the

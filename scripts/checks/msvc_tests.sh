@@ -10,7 +10,7 @@ msvc_wrappers "$check_dir/wrappers"
 lines_of compiler msvc_compiler_command cl "$check_dir/wrappers"
 wine_start "$check_dir/wine"
 name=$(msvc_compiler_name cl "${toolset[@]}")
-program=$(build_script_program "$check_dir/target")
+program=$(build_script_program)
 lines_of flags msvc_build_flags "$program" "$scratch/flags"
 gtest=/usr/src/googletest/googletest
 build=$scratch/build

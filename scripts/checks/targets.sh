@@ -2,7 +2,7 @@
 # The engine's build script for targets other than the host's.
 source "$(dirname "$0")/lib/common.sh"
 
-program=$(build_script_program "$check_dir/target")
+program=$(build_script_program)
 
 # Windows with mingw: the engine compiled and archived by cc as for that
 # target, then linked into a program, which shows that nothing it calls is

@@ -20,7 +20,7 @@ pass "engine/files.txt lists each of the engine's $(wc -l <<<"$present") C++ fil
 # cargo's build script: the one unit includes the library's sources, and
 # the lexer's are exported for talvex-expand's build. Read off its output
 # with a stand-in compiler, which compiles nothing.
-program=$(build_script_program "$check_dir/target")
+program=$(build_script_program)
 stand_ins "$scratch/bin" g++
 out=$check_dir/build-script
 run_build_script "$program" "$(host_triple)" "$out" PATH="$scratch/bin:$PATH" CXX=g++ STAND_IN_LOG="$out/commands"

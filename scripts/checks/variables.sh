@@ -4,7 +4,7 @@
 # command lines.
 source "$(dirname "$0")/lib/common.sh"
 
-program=$(build_script_program "$check_dir/target")
+program=$(build_script_program)
 host=$(host_triple)
 stand_ins "$scratch/bin" clang++ g++
 bin=$scratch/bin

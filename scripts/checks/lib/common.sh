@@ -100,12 +100,13 @@ cargo_cfg() {
     } END { for (i = 1; i <= n; i++) print names[i] "=" cfg[names[i]] }'
 }
 
-# Builds the engine's build script in the target directory $1 and prints
-# the program's path.
+# Builds the engine's build script, once for every check that runs it (in
+# a target directory of its own, which cargo locks while it builds), and
+# prints the program's path.
 build_script_program() {
     local program
-    program=$(cargo build -p talvex_engine --locked --target-dir "$1" --message-format=json 2>/dev/null |
-        cargo_messages artifact talvex_engine custom-build)
+    program=$(cargo build -p talvex_engine --locked --target-dir "$repo/target/checks/build-script" \
+        --message-format=json 2>/dev/null | cargo_messages artifact talvex_engine custom-build)
     [[ -x $program ]] || fail "cannot find the engine's build script"
     echo "$program"
 }
