@@ -5,6 +5,8 @@ optimisation level, the demo's clean build, and the typical application's.
                                       [--no-instructions]
     python3 bench/compilers.py demo [--reps N]
     python3 bench/compilers.py app [--reps N] [--jobs J ...]
+    python3 bench/compilers.py script [--reps N] [--baseline REV]
+    python3 bench/compilers.py expansions [--baseline REV] [--baseline-flags FLAGS]
 
 Each part writes its results into build/bench/compilers.json, beside the
 others' there, which bench/report.py turns into a section of the report.
@@ -30,6 +32,17 @@ that runs natively here.
 demo: a clean `cargo build -p talvex_demo` with CXX=g++ and with
 CXX=clang++, alternating, a fresh target directory each run, as a user
 builds it.
+
+script: the build script's run as cargo starts it, `cargo build -p
+talvex_engine` after a library source is touched, with GCC 12, Clang 14 and
+Clang 19, in a snapshot of this tree and of a baseline revision, alternating:
+processor time of cargo and all it ran.
+
+expansions: the engine benchmark built with each of those compilers at the
+flags the build script gives it at cargo's default level, and the
+instructions of one expansion of each macro's case at its first size
+(callgrind), beside GCC's at the baseline revision, with the flags its build
+script gave GCC.
 
 app: the typical application of section 4 (bench/compile_bench.py app),
 built with nothing added, with strum's derives, and with this library
@@ -57,6 +70,10 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import compile_bench  # noqa: E402
 import crates  # noqa: E402
+import engine_ir  # noqa: E402
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "scripts" / "checks" / "lib"))
+import cargo_messages  # noqa: E402
 
 REPO = Path(__file__).resolve().parent.parent
 OUT = REPO / "build" / "bench"
@@ -66,10 +83,9 @@ MSVC_TRIPLE = "x86_64-pc-windows-msvc"
 LEVELS = ["0", "1", "2", "3", "s", "z"]
 STARTED = time.monotonic()
 
-# As in the engine's build script: the top-level directories of the engine
-# that hold no library sources.
-NOT_LIBRARY = {"src", "tests", "tools", "bench", "fuzz"}
-
+# The families the build's default level is chosen for, as their bounds
+# read: each at most GCC 12's compile, and its expansions near GCC's.
+FAMILIES = ["g++", "clang++-14", "clang++-19"]
 
 def log(message):
     print(message, file=sys.stderr, flush=True)
@@ -156,11 +172,11 @@ def build_script():
         ["cargo", "build", "-p", "talvex_engine", "--locked", "--message-format=json"],
         cwd=REPO, capture_output=True, text=True, check=True,
     )
-    for line in done.stdout.splitlines():
-        message = json.loads(line)
-        if message.get("reason") == "compiler-artifact" and message["target"]["kind"] == ["custom-build"]:
-            if message["package_id"].find("talvex_engine") >= 0 or "talvex_engine" in message["filenames"][0]:
-                return Path(message["filenames"][0])
+    messages = [json.loads(line) for line in done.stdout.splitlines() if line.startswith("{")]
+    for message in messages:
+        if (message.get("reason") == "compiler-artifact" and "custom-build" in message["target"]["kind"]
+                and cargo_messages.package_name(message["package_id"]) == "talvex_engine"):
+            return Path(message["filenames"][0])
     raise SystemExit("cannot find the engine's build script")
 
 
@@ -393,15 +409,19 @@ def instructions(argv, env):
 # ---------------------------------------------------------------- the engine's compile
 
 
+def library_files():
+    """The library's files, from the list every build of the engine reads."""
+    engine = REPO / "engine"
+    for line in (engine / "files.txt").read_text().splitlines():
+        part, _, path = line.partition(" ")
+        if part == "library":
+            yield engine / path.strip()
+
+
 def standard_headers():
     """The C++ standard headers the engine's library files include, sorted."""
-    engine = REPO / "engine"
     names = set()
-    for path in engine.rglob("*"):
-        if path.suffix not in (".cpp", ".hpp", ".h") or path.relative_to(engine).parts[0] in NOT_LIBRARY:
-            continue
-        if len(path.relative_to(engine).parts) < 2:
-            continue
+    for path in library_files():
         # Extensionless names only: the platform's headers (unistd.h, io.h)
         # are included under conditions this file would not repeat.
         names.update(re.findall(r"^\s*#\s*include\s*<([a-z_]+)>", path.read_text(errors="replace"), re.M))
@@ -709,6 +729,123 @@ def app_bench(args):
     })
 
 
+# ---------------------------------------------------------------- the build script's run, and the expansions
+
+
+def script_bench(args):
+    """The build script's run as cargo starts it: `cargo build -p
+    talvex_engine` after a library source is touched, which runs the build
+    script (the engine's compile) and builds the engine's small Rust crate
+    again, with each family's compiler, in a snapshot of this tree and of
+    the baseline's; processor time of cargo and all it ran, in alternating
+    rounds."""
+    trees = {"this tree": compile_bench.take_snapshot(REPO, OUT / "script-snapshot")}
+    if args.baseline:
+        trees[args.baseline] = compile_bench.take_baseline_snapshot(args.baseline, "script-baseline")
+    builds = [(tree, cxx) for tree in trees for cxx in FAMILIES if shutil.which(cxx)]
+    command = ["cargo", "build", "--quiet", "--offline", "-p", "talvex_engine"]
+
+    def build(tree, cxx):
+        # A target directory for each tree and compiler, which no other
+        # build changes between its rounds.
+        target = OUT / "target" / f"script-{list(trees).index(tree)}-{cxx}"
+        return compile_bench.run(command, trees[tree], {"CARGO_TARGET_DIR": str(target), "CXX": cxx})
+
+    for tree, cxx in builds:  # a first build of everything else
+        if build(tree, cxx)[2].returncode != 0:
+            raise SystemExit(f"cargo build -p talvex_engine fails in {trees[tree]} with CXX={cxx}")
+    times = {build_key: {"wall": [], "cpu": []} for build_key in builds}
+    for rep in range(args.reps):
+        order = builds[rep % len(builds):] + builds[: rep % len(builds)]
+        for tree, cxx in order:
+            touched = next(path for path in (trees[tree] / "engine").rglob("tokens.cpp"))
+            os.utime(touched)
+            wall, cpu, done = build(tree, cxx)
+            if done.returncode != 0:
+                raise SystemExit(f"cargo build -p talvex_engine fails with CXX={cxx}\n{done.stderr}")
+            times[(tree, cxx)]["wall"].append(wall)
+            times[(tree, cxx)]["cpu"].append(cpu)
+        log(f"the build script's run: round {rep + 1}/{args.reps}")
+    save("script", {
+        "reps": args.reps,
+        "baseline": args.baseline,
+        "command": " ".join(command),
+        "versions": {cxx: printed_by([cxx, "--version"], os.environ).splitlines()[0] for cxx in FAMILIES},
+        "rows": [{"tree": tree, "cxx": cxx, **t} for (tree, cxx), t in times.items()],
+    })
+
+
+def default_level_flags(script, compiler, host):
+    """The flags of the unit's command at cargo's default level that change
+    the code: the optimisation and those about inlining and code generation,
+    not the warnings, paths, definitions and the standard, which the
+    benchmark's CMake build gives itself."""
+    argv = run_build_script(script, compiler, host, "0")["argv"]
+    flags, skip = [], False
+    for word in argv[1:]:
+        if skip:
+            skip = False
+        elif word in ("-c", "-o", "-I"):
+            skip = word != "-c"
+        elif word.startswith(("-I", "-D", "-W", "-std=")) or not word.startswith("-"):
+            continue
+        else:
+            flags.append(word)
+    return flags
+
+
+# The engine benchmark's cases of one macro each, at their first size, whose
+# instructions the families' expansions are compared by.
+MACRO_CASES = 11
+
+
+def expansion_instructions(build_dir, engine, cxx, flags):
+    """Builds the engine benchmark from `engine` with `cxx` and `flags` and
+    counts the instructions of one expansion of each macro case at its first
+    size (callgrind; -gdwarf-4 for valgrind 3.19 to read Clang's objects)."""
+    subprocess.run(["cmake", "-S", str(engine), "-B", str(build_dir), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+                    f"-DCMAKE_CXX_COMPILER={cxx}", f"-DCMAKE_CXX_FLAGS_RELEASE={' '.join(flags)} -DNDEBUG -gdwarf-4",
+                    "-DTALVEX_TESTS=OFF", "-DTALVEX_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["ninja", "-C", str(build_dir), "talvex_bench"], check=True, stdout=subprocess.DEVNULL)
+    binary = str(build_dir / "talvex_bench")
+    first = {}
+    for case, size in engine_ir.cases(binary):
+        first.setdefault(case, size)
+    chosen = list(first.items())[:MACRO_CASES]
+    with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        return list(pool.map(lambda job: engine_ir.count(binary, job[0], job[1], 900), chosen))
+
+
+def expansions_bench(args):
+    """Each family's expansions at its default level, the flags read from
+    the build script, beside GCC's at the baseline's (with its flags then)."""
+    script = build_script()
+    host = host_triple()
+    rows = []
+    for cxx in FAMILIES:
+        if not shutil.which(cxx):
+            continue
+        compiler = Compiler(cxx, cxx, None, {"CXX": cxx}, [cxx, "--version"])
+        flags = default_level_flags(script, compiler, host)
+        log(f"expansions with {cxx} {' '.join(flags)}")
+        rows.append({"tree": "this tree", "cxx": cxx, "flags": flags,
+                     "cases": expansion_instructions(WORK / "expansions" / cxx, REPO / "engine", cxx, flags)})
+    if args.baseline:
+        tree = OUT / "expansions-baseline"
+        if tree.exists():
+            shutil.rmtree(tree)
+        tree.mkdir(parents=True)
+        archive = subprocess.run(["git", "archive", "--format=tar", args.baseline, "engine"], cwd=REPO,
+                                 check=True, capture_output=True).stdout
+        subprocess.run(["tar", "-x", "-C", str(tree)], input=archive, check=True)
+        flags = args.baseline_flags.split()
+        log(f"expansions of {args.baseline} with g++ {' '.join(flags)}")
+        rows.append({"tree": args.baseline, "cxx": "g++", "flags": flags,
+                     "cases": expansion_instructions(WORK / "expansions" / "baseline", tree / "engine", "g++",
+                                                     flags)})
+    save("expansions", {"baseline": args.baseline, "rows": rows})
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
@@ -723,9 +860,18 @@ def main():
     a = sub.add_parser("app")
     a.add_argument("--reps", type=int, default=5)
     a.add_argument("--jobs", type=int, nargs="*", default=[2, 4])
+    t = sub.add_parser("script")
+    t.add_argument("--reps", type=int, default=5)
+    t.add_argument("--baseline", help="a git revision measured beside this tree")
+    x = sub.add_parser("expansions")
+    x.add_argument("--baseline", help="a git revision whose engine GCC compiles beside")
+    x.add_argument("--baseline-flags", default="-Og -finline-functions-called-once",
+                   help="the flags the baseline's build script gave GCC (default: %(default)s)")
     args = parser.parse_args()
     WORK.mkdir(parents=True, exist_ok=True)
-    {"engine": engine_bench, "demo": demo_bench, "app": app_bench}[args.command](args)
+    parts = {"engine": engine_bench, "demo": demo_bench, "app": app_bench, "script": script_bench,
+             "expansions": expansions_bench}
+    parts[args.command](args)
 
 
 if __name__ == "__main__":

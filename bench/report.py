@@ -559,6 +559,12 @@ LEVEL_GROUPS = [("0", "0 (cargo's default)"), ("1", "1"), ("2", "2, 3"), ("s", "
 # strum's with cc in the graph, by jobs; without it, no more than GCC's
 # (which was +0.33 s at -j4 and +1.06 s at -j2 when the bound was set).
 APP_BOUNDS_NATIVE = {4: 0.5, 2: 1.0}
+# The build script's run: GCC's at most this share of the baseline's, and
+# every other family's at most GCC's.
+SCRIPT_GCC_BOUND = 0.75
+# The families' expansions against GCC's at the baseline: the geometric mean
+# and every case.
+EXPANSION_BOUNDS = (1.1, 1.25)
 APP_GCC_BEFORE = {4: 0.33, 2: 1.06}
 DEMO_BOUND = 1.05
 
@@ -590,6 +596,10 @@ def compilers_section(data):
                   + (f" (`bench/run compilers`: {', '.join(took)})" if took else "") + ".", ""]
     if data.get("engine"):
         lines += engine_compile_lines(data["engine"])
+    if data.get("script"):
+        lines += script_lines(data["script"])
+    if data.get("expansions"):
+        lines += expansion_lines(data["expansions"])
     if data.get("demo"):
         lines += demo_lines(data["demo"])
     if data.get("app"):
@@ -680,6 +690,104 @@ def engine_compile_lines(engine):
 
         lines.append(f"| {compiler['label']} | {compiler['version']} | {compiler['target']} | {best_of('engine')} "
                      f"| {best_of('headers')} | {best_of('empty')} |")
+    lines.append("")
+    return lines
+
+
+def script_lines(script):
+    rows = {(r["tree"], r["cxx"]): r for r in script["rows"]}
+    baseline = script.get("baseline")
+    lines = [
+        "### 5d. The build script's run with each family",
+        "",
+        f"`{script['command']}` after a library source is touched: the build script compiles the engine again and "
+        "cargo builds the engine's small Rust crate again, as a user's build does whenever the engine is built. "
+        f"Processor time of cargo and all it ran, {script['reps']} alternating rounds: best (median, min–max). "
+        f"Bounds: every family at most GCC 12's in this tree"
+        + (f", and GCC 12's at most {SCRIPT_GCC_BOUND} of its own at `{baseline}`." if baseline else "."),
+        "",
+        "| compiler | this tree | vs GCC 12 | within the bound |"
+        + (f" at `{baseline}` | this tree vs `{baseline}` |" if baseline else ""),
+        "|---|--:|--:|---|" + ("--:|--:|" if baseline else ""),
+    ]
+    gcc = rows.get(("this tree", REFERENCE_COMPILER))
+    for (tree, cxx), row in rows.items():
+        if tree != "this tree":
+            continue
+        ratio = min(row["cpu"]) / min(gcc["cpu"]) if gcc else None
+        before = rows.get((baseline, cxx)) if baseline else None
+        against = min(row["cpu"]) / min(before["cpu"]) if before else None
+        if cxx == REFERENCE_COMPILER:
+            within = "" if against is None else ("yes" if against <= SCRIPT_GCC_BOUND else "no")
+        else:
+            within = "yes" if ratio is not None and ratio <= 1 else "no"
+        line = f"| {script['versions'][cxx]} | {spread(row['cpu'])} | {ratio_or_dash(ratio)} | {within} |"
+        if baseline:
+            line += f" {spread(before['cpu']) if before else '–'} | {ratio_or_dash(against)} |"
+        lines.append(line)
+    lines.append("")
+    return lines
+
+
+def optimisation_flags(flags):
+    """Of a command's flags, those that set the optimisation and inlining."""
+    shown, take_next = [], False
+    for flag in flags:
+        if take_next or flag.startswith("-O") or "inline" in flag:
+            shown.append(flag)
+        take_next = flag == "-mllvm"
+        if take_next:
+            shown.append(flag)
+    return " ".join(shown)
+
+
+def geometric_mean(values):
+    product = 1.0
+    for value in values:
+        product *= value
+    return product ** (1 / len(values)) if values else None
+
+
+def expansion_lines(expansions):
+    baseline = expansions.get("baseline")
+    before = next((r for r in expansions["rows"] if r["tree"] == baseline), None) if baseline else None
+    ours = [r for r in expansions["rows"] if r["tree"] == "this tree"]
+    if not ours:
+        return []
+    reference = {(c["case"], c["size"]): c["ir"] for c in (before or ours[0])["cases"]}
+    against = f"GCC at `{baseline}` (`{optimisation_flags(before['flags'])}`)" if before else "GCC 12 in this tree"
+    lines = [
+        "### 5e. Expansions with each family at its default level",
+        "",
+        "The engine benchmark built with each family's compiler and the flags its build script gives it at "
+        "cargo's default level (those that change the code), and the instructions of one expansion of each "
+        "macro's case at its first size (callgrind), against " + against + ". Bounds: at most "
+        f"{EXPANSION_BOUNDS[0]} times by the geometric mean, and no case above {EXPANSION_BOUNDS[1]} times.",
+        "",
+        "| case | " + (f"`{baseline}`, instructions | " if before else "")
+        + " | ".join(f"{r['cxx']} `{optimisation_flags(r['flags'])}`" for r in ours) + " |",
+        "|---|" + ("--:|" if before else "") + "--:|" * len(ours),
+    ]
+    ratios = {r["cxx"]: [] for r in ours}
+    for case in (before or ours[0])["cases"]:
+        key = (case["case"], case["size"])
+        cells = []
+        for row in ours:
+            ir = next((c["ir"] for c in row["cases"] if (c["case"], c["size"]) == key), None)
+            ratio = ir / reference[key] if ir and reference.get(key) else None
+            if ratio:
+                ratios[row["cxx"]].append(ratio)
+            cells.append(ratio_or_dash(ratio))
+        first = f"{reference[key]:,} | " if before else ""
+        lines.append(f"| {key[0]}/{key[1]} | {first}" + " | ".join(cells) + " |")
+    means = [geometric_mean(ratios[r["cxx"]]) for r in ours]
+    worst = [max(ratios[r["cxx"]]) if ratios[r["cxx"]] else None for r in ours]
+    lead = "| geometric mean | " + ("| " if before else "")
+    lines.append(lead + " | ".join(ratio_or_dash(m) for m in means) + " |")
+    lines.append("| worst case | " + ("| " if before else "") + " | ".join(ratio_or_dash(w) for w in worst) + " |")
+    within = ["yes" if m is not None and m <= EXPANSION_BOUNDS[0] and w <= EXPANSION_BOUNDS[1] else "no"
+              for m, w in zip(means, worst)]
+    lines.append("| within the bounds | " + ("| " if before else "") + " | ".join(within) + " |")
     lines.append("")
     return lines
 
