@@ -108,6 +108,9 @@ msvc_unit_flags() {
 
 # Compiles each source named on standard input on its own with the
 # MSVC-style compiler command given, into an object in the directory $1.
+# What Wine says of a program it cannot run (its err: lines, which the
+# checks' WINEDEBUG=-all keeps quiet elsewhere) is kept with the compiler's
+# output, and shown with it and the exit status when the compile fails.
 compile_msvc() {
     local objects=$1
     shift
@@ -115,8 +118,13 @@ compile_msvc() {
     xargs -P "$(nproc)" -I{} sh -c 'objects=$1 source=$2
         shift 2
         object=$objects/$(basename "$source").obj
-        "$@" -c "-Fo$object" "$source" >"$object.log" 2>&1 ||
-            { cat "$object.log" >&2; echo "failed: $* $source" >&2; exit 255; }' sh "$objects" {} "$@"
+        WINEDEBUG=-all,err+all "$@" -c "-Fo$object" "$source" >"$object.log" 2>&1
+        status=$?
+        if [ $status -ne 0 ]; then
+            cat "$object.log" >&2
+            echo "failed, exit status $status: $* $source" >&2
+            exit 255
+        fi' sh "$objects" {} "$@"
 }
 
 # The DLLs the PE file $1 imports, one a line.
