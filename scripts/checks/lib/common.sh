@@ -198,6 +198,9 @@ wine_start() {
         mv "$prefix.new" "$prefix"
     fi
     export WINEPREFIX=$prefix WINEDEBUG=-all
+    # A server left by a run that was killed would keep this one from
+    # starting: no other check uses the prefix.
+    wine_stop
     wineserver -p || fail "Wine's server does not start for $prefix"
     on_exit wine_stop
     # The prefix's services start with its first program and stay with the
