@@ -129,7 +129,9 @@ env "${toolset[@]}" "${compiler[@]}" "${options[@]}" -W4 -WX -MD scripts/wine-lo
     "-Fo$loader/" "-Fe$loader/load.exe" >"$loader/build.log" || { cat "$loader/build.log"; fail "$kind: the loader"; }
 cp "$dll" "$loader/"
 copy_msvc_runtime "$runtime_dir" "$loader"
-WINEDLLOVERRIDES=$(msvc_runtime_overrides n) wine "$loader/load.exe" "$loader/talvex_proc_macros.dll" "$decls" \
-    >"$loader/load.log" 2>&1 || true
+status=0
+WINEDEBUG=-all,err+all WINEDLLOVERRIDES=$(msvc_runtime_overrides n) wine "$loader/load.exe" \
+    "$loader/talvex_proc_macros.dll" "$decls" >"$loader/load.log" 2>&1 || status=$?
+[[ $status == 0 ]] || echo "the loader's exit status under Wine: $status" >>"$loader/load.log"
 grep -q '^loaded' "$loader/load.log" || { cat "$loader/load.log"; fail "$kind: the macros' DLL does not load under Wine"; }
 pass "the macros' DLL for $msvc_triple with the engine by $name: imports $(xargs <<<"$imports"), and loads under Wine"

@@ -165,18 +165,30 @@ proc_macro_library() { cargo_messages artifact talvex_proc_macros proc-macro; }
 # environment it is given. Windows writes standard output and error in text
 # mode, every line ended by CR LF; the golden files hold LF. One CR is taken
 # off each line, so one written by the program itself would show. What
-# the program and Wine print on standard error is kept in $1.err too.
+# Wine says of the program (its err: lines) is kept apart from the
+# program's own standard error, in $1.wine, and printed after it, marked,
+# when the program fails, so that a fault of Wine and one of the program
+# read differently; what the program prints is left as it is, for the
+# golden files.
 wine_runner() {
     cat >"$1" <<EOF
 #!/bin/sh
-wine "$2" "\$@" >"$1.out" 2>"$1.err"
+WINEDEBUG=-all,err+all wine "$2" "\$@" >"$1.out" 2>"$1.err"
 status=\$?
 sed 's/\r\$//' <"$1.out"
-sed 's/\r\$//' <"$1.err" >&2
+sed 's/\r\$//' <"$1.err" | grep -v -E '$wine_line' >&2
+grep -E '$wine_line' <"$1.err" >"$1.wine"
+if [ \$status -ne 0 ] && [ -s "$1.wine" ]; then
+    echo "(Wine said, of the program that ended with exit status \$status:)" >&2
+    cat "$1.wine" >&2
+fi
 exit \$status
 EOF
     chmod +x "$1"
 }
+
+# The lines Wine writes of its own on a program's standard error.
+wine_line='^([0-9a-f]+:)?(err|fixme|warn):|^wine(server)?:|^wine client error'
 
 # Makes the Wine prefix $1 once, then starts its server, persistent, for
 # every program the check runs: a server that leaves a few seconds after its
