@@ -8,6 +8,7 @@
 # environment cargo gives it.
 source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/msvc.sh"
+run_with_fixed_layout "$@"
 kind=${1:?cl or clang-cl}
 
 lines_of toolset msvc_toolset

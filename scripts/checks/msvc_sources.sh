@@ -5,6 +5,7 @@
 # flags, /W4 /permissive- with warnings as errors.
 source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/msvc.sh"
+run_with_fixed_layout "$@"
 kind=${1:?cl or clang-cl}
 
 lines_of toolset msvc_toolset

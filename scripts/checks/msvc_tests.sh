@@ -3,6 +3,7 @@
 # GoogleTest, and run under Wine with MSVC's runtime DLLs.
 source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/msvc.sh"
+run_with_fixed_layout "$@"
 
 lines_of toolset msvc_toolset
 runtime_dir=$(variable_of MSVC_WINE_BIN "${toolset[@]}")

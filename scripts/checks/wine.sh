@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # talvex-expand built for Windows with mingw-w64, run under Wine.
 source "$(dirname "$0")/lib/common.sh"
+run_with_fixed_layout "$@"
 
 # cc takes the mingw-w64 compiler for this target, and rustc links with it.
 target=$check_dir/target

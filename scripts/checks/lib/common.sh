@@ -190,6 +190,18 @@ EOF
 # The lines Wine writes of its own on a program's standard error.
 wine_line='^([0-9a-f]+:)?(err|fixme|warn):|^wine(server)?:|^wine client error'
 
+# Wine maps a page of its own at a fixed address in every program it
+# starts. Where the system lays a process out at random, something else is
+# now and then at that address already, and the program does not start
+# ("failed to map the shared user data: c0000018"): 3 starts in 15,000
+# here, none in 45,000 with the layout fixed. A check that runs Wine
+# programs calls this first, with its arguments, to run again with the
+# layout fixed, which every process it starts inherits.
+run_with_fixed_layout() {
+    ((0x$(</proc/self/personality) & 0x0040000)) && return 0
+    exec setarch "$(uname -m)" --addr-no-randomize "$BASH" "$0" "$@"
+}
+
 # Makes the Wine prefix $1 once, then starts its server, persistent, for
 # every program the check runs: a server that leaves a few seconds after its
 # last client may be going as the next program connects, which then loses
