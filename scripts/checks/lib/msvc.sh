@@ -111,11 +111,6 @@ msvc_unit_flags() {
 # What Wine says of a program it cannot run (its err: lines, which the
 # checks' WINEDEBUG=-all keeps quiet elsewhere) is kept with the compiler's
 # output, and shown with it and the exit status when the compile fails.
-# cl.exe and clang-cl name the source before anything else: a compile that
-# failed with nothing printed but Wine's own lines was never started, which
-# Wine is seen to do once in a long while when many programs start at once
-# in a prefix. Such a start is made once more, with a note of what Wine
-# said; any other failure stands.
 compile_msvc() {
     local objects=$1
     shift
@@ -123,14 +118,8 @@ compile_msvc() {
     xargs -P "$(nproc)" -I{} sh -c 'objects=$1 source=$2
         shift 2
         object=$objects/$(basename "$source").obj
-        for attempt in 1 2; do
-            WINEDEBUG=-all,err+all "$@" -c "-Fo$object" "$source" >"$object.log" 2>&1
-            status=$?
-            [ $status -ne 0 ] && [ $attempt -eq 1 ] || break
-            # What the compiler printed, Wine'"'"'s lines left out.
-            grep -q -v -E "^([0-9a-f]+:)?(err|fixme|warn):|^wine" "$object.log" && break
-            echo "note: Wine did not start the compiler for $source (exit status $status; Wine said: $(tr "\n" " " <"$object.log")); started again" >&2
-        done
+        WINEDEBUG=-all,err+all "$@" -c "-Fo$object" "$source" >"$object.log" 2>&1
+        status=$?
         if [ $status -ne 0 ]; then
             cat "$object.log" >&2
             echo "failed, exit status $status: $* $source" >&2
