@@ -577,7 +577,8 @@ void Parser::item_after_attributes(Cursor& c, ItemPlace place) {
   visibility(c);
   if (place == ItemPlace::Module && (c.ident("struct") || c.ident("enum") || (c.ident("union") && c.any_ident(1)))) {
     c.seek(begin);
-    item_at(c, false);
+    ItemInput ignored;
+    item_at(c, ignored, false);
     return;
   }
   if (place == ItemPlace::Impl && c.ident("default") && !c.punct('!', 1)) c.bump();

@@ -112,27 +112,26 @@ void Parser::read_deferred() {
   }
 }
 
-ItemInput Parser::item() {
+void Parser::item(ItemInput& item) {
   Cursor c(tokens_, 0, tokens_.size());
-  ItemInput item = item_at(c);
+  item_at(c, item);
   expect_end(c);
   read_deferred();
-  return item;
 }
 
 // One item at the front of [begin, end), for callers that look for items
 // inside a larger stream: returns the index after it.
 std::size_t Parser::item_end(std::size_t begin, std::size_t end) {
   Cursor c(tokens_, begin, end);
-  item_at(c);
+  ItemInput ignored;
+  item_at(c, ignored);
   read_deferred();
   return c.pos();
 }
 
 // `kept`: the item is the one the parser returns, not one in a block,
 // whose generics need not be copied.
-ItemInput Parser::item_at(Cursor& c, bool kept) {
-  ItemInput item;
+void Parser::item_at(Cursor& c, ItemInput& item, bool kept) {
   item.attrs = outer_attributes(c);
   item.vis = visibility(c);
   if (c.ident("struct")) {
@@ -159,12 +158,10 @@ ItemInput Parser::item_at(Cursor& c, bool kept) {
   } else {
     c.error("expected one of: `struct`, `enum`, `union`");
   }
-  return item;
 }
 
-StructItem Parser::struct_item() {
+void Parser::struct_item(StructItem& item) {
   Cursor c(tokens_, 0, tokens_.size());
-  StructItem item;
   item.attrs = outer_attributes(c);
   item.vis = visibility(c);
   if (!c.ident("struct")) c.error("expected `struct`");
@@ -180,7 +177,6 @@ StructItem Parser::struct_item() {
   }
   expect_end(c);
   read_deferred();
-  return item;
 }
 
 void Parser::expect_end(const Cursor& c) {
@@ -452,35 +448,39 @@ std::vector<VariantDecl> Parser::variants(Cursor& in) {
 
 }  // namespace parsing
 
-ParseResult<ItemInput> parse_item(const TokenStream& tokens) {
+std::optional<ParseError> read_item(const TokenStream& tokens, ItemInput& item) {
   try {
-    return parsing::Parser(tokens).item();
+    parsing::Parser(tokens).item(item);
   } catch (ParseError& e) {
     return std::move(e);
   }
+  return std::nullopt;
 }
 
-ParseResult<std::size_t> parse_item_end(const TokenStream& tokens, std::size_t begin, std::size_t end) {
+std::optional<ParseError> read_item_end(const TokenStream& tokens, std::size_t begin, std::size_t end,
+                                        std::size_t& after) {
   if (begin > end || end > tokens.size()) return ParseError("item range out of bounds", Span::call_site());
   try {
-    return parsing::Parser(tokens).item_end(begin, end);
+    after = parsing::Parser(tokens).item_end(begin, end);
   } catch (ParseError& e) {
     return std::move(e);
   }
+  return std::nullopt;
 }
 
-ParseResult<StructItem> parse_struct_item(const TokenStream& tokens) {
+std::optional<ParseError> read_struct_item(const TokenStream& tokens, StructItem& item) {
   try {
-    return parsing::Parser(tokens).struct_item();
+    parsing::Parser(tokens).struct_item(item);
   } catch (ParseError& e) {
     return std::move(e);
   }
+  return std::nullopt;
 }
 
 ItemInput parse_item_or_fail(const TokenStream& tokens, std::string_view leading) {
-  ParseResult<ItemInput> parsed = parse_item(tokens);
-  if (auto* error = std::get_if<ParseError>(&parsed)) fail(leading, *error);
-  return std::move(*std::get_if<ItemInput>(&parsed));
+  ItemInput item;
+  if (const std::optional<ParseError> error = read_item(tokens, item)) fail(leading, *error);
+  return item;
 }
 
 }  // namespace talvex

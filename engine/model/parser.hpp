@@ -144,10 +144,10 @@ class DepthGuard {
 class Parser {
  public:
   explicit Parser(const TokenStream& tokens) : tokens_(tokens) {}
-  ItemInput item();
+  void item(ItemInput& item);
   std::size_t item_end(std::size_t begin, std::size_t end);
-  ItemInput item_at(Cursor& c, bool kept = true);
-  StructItem struct_item();
+  void item_at(Cursor& c, ItemInput& item, bool kept = true);
+  void struct_item(StructItem& item);
 
  private:
   static void expect_end(const Cursor& c);

@@ -43,20 +43,19 @@ constexpr bool is_punct_char(std::uint8_t c) {
 
 }  // namespace
 
-std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buffer) {
+std::optional<std::string> decode_into(std::span<const std::uint8_t> buffer, TokenStream& out) {
   // Token texts are stored at 32-bit offsets.
   if (buffer.size() > UINT32_MAX) {
-    return DecodeError{"malformed token buffer: larger than 4 GiB"};
+    return "malformed token buffer: larger than 4 GiB";
   }
-  TokenStream out;
   out.reserve(buffer.size() / 4, buffer.size());
   std::vector<std::size_t> open;
   Reader r(buffer);
   std::uint32_t handle = 0;
-  auto bad = [](std::string_view why) -> std::variant<TokenStream, DecodeError> {
-    DecodeError error{"malformed token buffer: "};
-    error.message += why;
-    return error;
+  auto bad = [](std::string_view why) -> std::optional<std::string> {
+    std::string message = "malformed token buffer: ";
+    message += why;
+    return message;
   };
   while (!r.done()) {
     std::uint8_t tag = 0;
@@ -105,7 +104,7 @@ std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buff
     if (handle == Span::kCallSite) return bad("too many tokens");
   }
   if (!open.empty()) return bad("unclosed group");
-  return out;
+  return std::nullopt;
 }
 
 namespace {

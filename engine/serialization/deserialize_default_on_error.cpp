@@ -1,5 +1,4 @@
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "model/item.hpp"
@@ -28,10 +27,8 @@ std::vector<AttributeDecl> cfg_attributes(const FieldDecl& field) {
 }  // namespace
 
 TokenStream deserialize_default_on_error(const TokenStream& item) {
-  const ParseResult<StructItem> parsed = parse_struct_item(item);
-  const StructItem* parsed_struct = std::get_if<StructItem>(&parsed);
-  if (parsed_struct == nullptr) fail("macro can only be applied to struct definitions");
-  const StructItem& definition = *parsed_struct;
+  StructItem definition;
+  if (read_struct_item(item, definition)) fail("macro can only be applied to struct definitions");
   if (!definition.generics.empty()) fail("macro does not support structs with generic parameters");
 
   const Template fallback_fn_template(R"rs(
