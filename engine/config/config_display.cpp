@@ -94,7 +94,7 @@ std::vector<CfgDisplayAttr> parse_cfg_display_attrs(const FieldDecl& field) {
 }
 
 TokenStream config_display(const TokenStream& input) {
-  const ItemInput item = parse_item_or_fail(input, "Unable to parse input");
+  ItemInput item = parse_item_or_fail(input, "Unable to parse input");
   if (item.data.kind != ItemKind::Struct) fail("ConfigDisplay derive macro only applies to structs");
 
   // Every field's attribute is read before any field's name is looked at, so
@@ -114,8 +114,10 @@ TokenStream config_display(const TokenStream& input) {
     lines.push_back(field_line(templates, displayed[i], i + 1 == displayed.size()));
   }
 
+  // The item's generics move on into the bounded ones rather than being
+  // copied: nothing reads them after.
   const GenericsDecl generics = with_bound_on_type_params(
-      with_bound_on_type_params(item.generics, quote("::std::fmt::Display")), quote("::std::fmt::Debug"));
+      with_bound_on_type_params(std::move(item.generics), quote("::std::fmt::Display")), quote("::std::fmt::Debug"));
   return quote(
       "impl #impl_generics ::std::fmt::Display for #name #type_generics #where_clause {"
       "  fn fmt(&self, f: &mut ::std::fmt::Formatter<'_>) -> ::std::fmt::Result {"

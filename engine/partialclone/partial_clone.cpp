@@ -141,15 +141,16 @@ TokenStream partial_clone_enum_body(std::span<const VariantDecl> variants) {
 }
 
 TokenStream partial_clone(const TokenStream& input) {
-  const ItemInput item = parse_item_or_fail(input, "Unable to parse input");
+  ItemInput item = parse_item_or_fail(input, "Unable to parse input");
   TokenStream body;
   switch (item.data.kind) {
     case ItemKind::Struct: body = partial_clone_struct_body(item.data.fields); break;
     case ItemKind::Enum: body = partial_clone_enum_body(item.data.variants); break;
     case ItemKind::Union: fail(concat("PartialClone does not support unions; ", item.name.text, " is a union"));
   }
+  // Moved on rather than copied: nothing reads the item's own generics after.
   const GenericsDecl generics =
-      with_bound_on_type_params(item.generics, quote("::talvex_common::frontend::PartialClone"));
+      with_bound_on_type_params(std::move(item.generics), quote("::talvex_common::frontend::PartialClone"));
   return quote(
       "impl #impl_generics ::talvex_common::frontend::PartialClone for #name #type_generics #where_clause {"
       "  fn partial_clone(&self) -> Self { #body }"
