@@ -86,10 +86,9 @@ class TemplateReader {
       } else if (c == '\'') {
         quote();
       } else if (c == '(' || c == '[' || c == '{') {
-        open_.push_back(out_.open_group(c == '('   ? Delimiter::Parenthesis
-                                        : c == '[' ? Delimiter::Bracket
-                                                   : Delimiter::Brace));
-        open_at_.push_back(i_++);
+        const Delimiter d = c == '(' ? Delimiter::Parenthesis : c == '[' ? Delimiter::Bracket : Delimiter::Brace;
+        open_.push_back(static_cast<std::uint32_t>(out_.open_group(d)));
+        open_at_.push_back(static_cast<std::uint32_t>(i_++));
       } else if (c == ')' || c == ']' || c == '}') {
         close(c);
       } else if (is_punct_char(c)) {
@@ -219,8 +218,11 @@ class TemplateReader {
   std::string_view src_;
   std::size_t i_ = 0;
   TokenStream out_;
-  std::vector<std::size_t> open_;     // each open group's index in the output
-  std::vector<std::size_t> open_at_;  // and its offset in the template
+  // Each open group's index in the output, and its offset in the template.
+  // 32 bits, as every index into tokens: the engine's stacks of indices share
+  // the one vector type.
+  std::vector<std::uint32_t> open_;
+  std::vector<std::uint32_t> open_at_;
 };
 
 }  // namespace

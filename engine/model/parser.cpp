@@ -75,7 +75,7 @@ bool Parser::defer_angles(Cursor& c, Contents contents) {
 std::size_t Parser::angle_end(const Cursor& c) {
   constexpr std::uint32_t kUnbalanced = UINT32_MAX;
   if (angle_end_.empty()) angle_end_.resize(tokens_.size());
-  std::vector<std::size_t> open;
+  std::vector<std::uint32_t> open;
   std::size_t i = c.pos();
   while (i < c.end()) {
     if (is_punct(tokens_, i, '<')) {
@@ -86,7 +86,7 @@ std::size_t Parser::angle_end(const Cursor& c) {
         i = known;
         continue;
       }
-      open.push_back(i);
+      open.push_back(static_cast<std::uint32_t>(i));
     } else if (is_punct(tokens_, i, '>')) {
       const bool arrow = is_punct(tokens_, i - 1, '-') && tokens_[i - 1].spacing == Spacing::Joint;
       if (!arrow) {
@@ -97,7 +97,7 @@ std::size_t Parser::angle_end(const Cursor& c) {
     }
     i = next_index(tokens_, i);
   }
-  for (const std::size_t unbalanced : open) angle_end_[unbalanced] = kUnbalanced;
+  for (const std::uint32_t unbalanced : open) angle_end_[unbalanced] = kUnbalanced;
   return 0;
 }
 

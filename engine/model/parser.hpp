@@ -29,8 +29,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "model/item.hpp"
@@ -128,6 +130,35 @@ class Cursor {
   const TokenStream& s_;
   std::size_t pos_;
   std::size_t end_;
+};
+
+// A stack of small plain records, kept as 32-bit words: the parser's pending
+// steps and deferred contents share the one vector of words, as do its
+// tables of indices, where a vector of each record type would be compiled
+// for each.
+template <class Record>
+class Records {
+ public:
+  bool empty() const { return words_.empty(); }
+  std::size_t size() const { return words_.size() / kWords; }
+  Record operator[](std::size_t i) const {
+    // Through void*: a record's default member initializers make GCC warn of
+    // copying its bytes, which its trivial copy allows.
+    Record record;
+    std::memcpy(static_cast<void*>(&record), words_.data() + i * kWords, sizeof(Record));
+    return record;
+  }
+  Record back() const { return (*this)[size() - 1]; }
+  void push_back(const Record& record) {
+    words_.resize(words_.size() + kWords);
+    std::memcpy(words_.data() + words_.size() - kWords, &record, sizeof(Record));
+  }
+  void pop_back() { words_.resize(words_.size() - kWords); }
+
+ private:
+  static_assert(std::is_trivially_copyable_v<Record> && sizeof(Record) % sizeof(std::uint32_t) == 0);
+  static constexpr std::size_t kWords = sizeof(Record) / sizeof(std::uint32_t);
+  std::vector<std::uint32_t> words_;
 };
 
 class DepthGuard {
@@ -352,8 +383,8 @@ class Parser {
   // `<` that angle_end has scanned past: 0 when not scanned, kUnbalanced
   // when nothing balances it.
   std::vector<std::uint32_t> angle_end_;
-  std::vector<Deferred> deferred_;
-  std::vector<Pending> pending_;
+  Records<Deferred> deferred_;
+  Records<Pending> pending_;
 };
 
 }  // namespace talvex::parsing

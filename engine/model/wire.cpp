@@ -49,7 +49,7 @@ std::optional<std::string> decode_into(std::span<const std::uint8_t> buffer, Tok
     return "malformed token buffer: larger than 4 GiB";
   }
   out.reserve(buffer.size() / 4, buffer.size());
-  std::vector<std::size_t> open;
+  std::vector<std::uint32_t> open;  // 32 bits, as the engine's other stacks of indices
   Reader r(buffer);
   std::uint32_t handle = 0;
   auto bad = [](std::string_view why) -> std::optional<std::string> {
@@ -91,7 +91,7 @@ std::optional<std::string> decode_into(std::span<const std::uint8_t> buffer, Tok
       case Tag::Open: {
         std::uint8_t delimiter = 0;
         if (!r.byte(delimiter) || delimiter > 3) return bad("invalid group");
-        open.push_back(out.open_group(static_cast<Delimiter>(delimiter), Span{handle++}));
+        open.push_back(static_cast<std::uint32_t>(out.open_group(static_cast<Delimiter>(delimiter), Span{handle++})));
         break;
       }
       case Tag::Close:
