@@ -115,7 +115,7 @@ class TemplateReader {
         is_ascii_ident_start(src_[end + 1])) {
       end = ident_end(end + 1);
       const std::string_view text = src_.substr(start, end - start);
-      if (!is_valid_ident(text)) error_at(start, concat("`", text.substr(2), "` cannot be a raw identifier"));
+      if (!is_valid_ident(text)) error_at(start, concat({"`", text.substr(2), "` cannot be a raw identifier"}));
     } else if (end < src_.size() && (src_[end] == '"' || src_[end] == '\'' || src_[end] == '#')) {
       error_at(start, "literal prefixes are not read in templates");
     }
@@ -173,9 +173,9 @@ class TemplateReader {
 
   void close(char c) {
     const std::string_view shown(&c, 1);
-    if (open_.empty()) error_at(i_, concat("unexpected closing delimiter: `", shown, "`"));
+    if (open_.empty()) error_at(i_, concat({"unexpected closing delimiter: `", shown, "`"}));
     if (close_char(out_[open_.back()].delimiter) != c) {
-      error_at(i_, concat("mismatched closing delimiter: `", shown, "`"));
+      error_at(i_, concat({"mismatched closing delimiter: `", shown, "`"}));
     }
     out_.close_group(open_.back());
     open_.pop_back();
@@ -212,7 +212,7 @@ class TemplateReader {
         ++column;
       }
     }
-    fail(concat("malformed template at ", std::to_string(line), ":", std::to_string(column), ": ", message));
+    fail(concat({"malformed template at ", std::to_string(line), ":", std::to_string(column), ": ", message}));
   }
 
   std::string_view src_;
@@ -242,7 +242,7 @@ std::size_t operator_length(std::string_view run, std::size_t i) {
 
 std::string unknown_token_start(std::string_view text, std::size_t at) {
   const unsigned char c = static_cast<unsigned char>(text[at]);
-  if (c >= 0x20 && c < 0x7f) return concat("unknown start of token: ", text.substr(at, 1));
+  if (c >= 0x20 && c < 0x7f) return concat({"unknown start of token: ", text.substr(at, 1)});
   std::uint32_t cp = c;
   if (c >= 0x80 && decode_utf8(text, at, cp) == 0) return "invalid UTF-8";
   std::string out = "unknown start of token: ";

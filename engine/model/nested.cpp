@@ -27,11 +27,11 @@ std::optional<ParseError> parse_nested(const AttributeDecl& attr, NestedHandler 
   switch (attr.args) {
     case AttrArgs::Path: {
       const Span at = (*attr.tokens.stream)[attr.tokens.begin].span;
-      return ParseError(concat("expected attribute arguments in parentheses: ", expected_form(attr)), at);
+      return ParseError(concat({"expected attribute arguments in parentheses: ", expected_form(attr)}), at);
     }
     case AttrArgs::NameValue: {
       const Span at = (*attr.arguments.stream)[attr.arguments.begin].span;
-      return ParseError(concat("expected parentheses: ", expected_form(attr)), at);
+      return ParseError(concat({"expected parentheses: ", expected_form(attr)}), at);
     }
     case AttrArgs::List: break;
   }

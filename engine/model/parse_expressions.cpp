@@ -196,7 +196,7 @@ void Parser::member(Cursor& c) {
     const bool number =
         index[0] >= '0' && index[0] <= '9' &&
         index.find_first_not_of(hex ? "0123456789abcdefABCDEF_x" : "0123456789_.eE+-") == std::string_view::npos;
-    if (!number) c.error(concat("unexpected token: `", index, "`"));
+    if (!number) c.error(concat({"unexpected token: `", index, "`"}));
     return c.bump();
   }
   check_name(c);
@@ -306,7 +306,7 @@ Parser::Primary Parser::keyword_or_path_expression(Cursor& c, bool no_struct) {
   }
   if (t == "let") c.error("expected expression, found `let` statement");
   if (t == "box") c.error("`box_syntax` has been removed");
-  if (is_keyword(t) && !is_path_keyword(t)) c.error(concat("expected expression, found keyword `", t, "`"));
+  if (is_keyword(t) && !is_path_keyword(t)) c.error(concat({"expected expression, found keyword `", t, "`"}));
   return path_expression(c, no_struct) ? Primary::BlockLike : Primary::Plain;
 }
 

@@ -28,14 +28,14 @@ bool Cursor::op(std::string_view op) const {
 }
 
 void Cursor::error(std::string_view message) const {
-  if (at_end()) throw ParseError(concat("unexpected end of input, ", message), span());
+  if (at_end()) throw ParseError(concat({"unexpected end of input, ", message}), span());
   throw ParseError(message, span());
 }
 
 // The message is the same wherever the limit is hit, the end of the input included.
 DepthGuard::DepthGuard(int& depth, const Cursor& c) : depth_(depth) {
   if (depth_ == kMaxDepth) {
-    throw ParseError(concat("nesting too deep: more than ", std::to_string(kMaxDepth), " levels"), c.span());
+    throw ParseError(concat({"nesting too deep: more than ", std::to_string(kMaxDepth), " levels"}), c.span());
   }
   ++depth_;
 }
@@ -305,14 +305,14 @@ Ident Parser::name(Cursor& c) { return ident_at(tokens_, name_index(c)); }
 void Parser::check_name(const Cursor& c) {
   if (!c.any_ident()) c.error("expected identifier");
   if (c.text() == "_") c.error("expected identifier, found reserved identifier `_`");
-  if (is_keyword(c.text())) c.error(concat("expected identifier, found keyword `", c.text(), "`"));
+  if (is_keyword(c.text())) c.error(concat({"expected identifier, found keyword `", c.text(), "`"}));
 }
 
 // A lifetime or a label, `'name`, at the cursor: no keyword but `static`
 // may name it, unless raw.
 void Parser::check_lifetime_name(const Cursor& c, std::string_view what) {
   const std::string_view name = c.text(1);
-  if (name != "static" && is_keyword(name)) c.error(concat(what, " cannot use keyword names"));
+  if (name != "static" && is_keyword(name)) c.error(concat({what, " cannot use keyword names"}));
 }
 
 void Parser::lifetime(Cursor& c, std::string_view what) {

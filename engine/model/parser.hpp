@@ -254,7 +254,7 @@ class Parser {
   TypeForm array_or_slice_body(Cursor& c);
   void array_or_slice_later(Cursor& c);
   TypeForm qualified_path(Cursor& c, TypeDecl& ty, PathStyle rest_style = PathStyle::Type);
-  std::optional<std::size_t> qualified_self(Cursor& c);
+  std::size_t qualified_self(Cursor& c);
   void qualified_self_later(Cursor& c);
   bool fn_pointer_head(Cursor& c);
   void fn_pointer_parameters(Cursor& c);

@@ -44,19 +44,17 @@ constexpr bool is_punct_char(std::uint8_t c) {
 }  // namespace
 
 std::optional<std::string> decode_into(std::span<const std::uint8_t> buffer, TokenStream& out) {
-  // Token texts are stored at 32-bit offsets.
-  if (buffer.size() > UINT32_MAX) {
-    return "malformed token buffer: larger than 4 GiB";
-  }
-  out.reserve(buffer.size() / 4, buffer.size());
-  std::vector<std::uint32_t> open;  // 32 bits, as the engine's other stacks of indices
-  Reader r(buffer);
-  std::uint32_t handle = 0;
   auto bad = [](std::string_view why) -> std::optional<std::string> {
     std::string message = "malformed token buffer: ";
     message += why;
     return message;
   };
+  // Token texts are stored at 32-bit offsets.
+  if (buffer.size() > UINT32_MAX) return bad("larger than 4 GiB");
+  out.reserve(buffer.size() / 4, buffer.size());
+  std::vector<std::uint32_t> open;  // 32 bits, as the engine's other stacks of indices
+  Reader r(buffer);
+  std::uint32_t handle = 0;
   while (!r.done()) {
     std::uint8_t tag = 0;
     r.byte(tag);

@@ -11,15 +11,15 @@ namespace {
 // The fallback name is built from the names' plain text: the `r#` of a raw
 // identifier would put a `#` in the middle of the new identifier.
 Ident fallback_name(const Ident& struct_name, const Ident& field_name) {
-  return format_ident(concat("__deserialize_", struct_name.name(), "_", field_name.name(), "_default_on_error"));
+  return format_ident(concat({"__deserialize_", struct_name.name(), "_", field_name.name(), "_default_on_error"}));
 }
 
 // Only `cfg` is carried over to the fallback function, so that it exists
-// exactly when its field does.
-std::vector<AttributeDecl> cfg_attributes(const FieldDecl& field) {
-  std::vector<AttributeDecl> cfgs;
+// exactly when its field does: the attributes' tokens, one after another.
+TokenStream cfg_attributes(const FieldDecl& field) {
+  TokenStream cfgs;
   for (const AttributeDecl& attr : field.attrs) {
-    if (attr.is("cfg")) cfgs.push_back(attr);
+    if (attr.is("cfg")) cfgs.append(attr.tokens);
   }
   return cfgs;
 }
@@ -32,7 +32,7 @@ TokenStream deserialize_default_on_error(const TokenStream& item) {
   if (!definition.generics.empty()) fail("macro does not support structs with generic parameters");
 
   const Template fallback_fn_template(R"rs(
-      #( #field_cfg )*
+      #field_cfgs
       fn #fallback_name<'de, D>(deserializer: D) -> ::std::result::Result<#ty, D::Error>
       where
           D: ::serde::Deserializer<'de>,
@@ -55,7 +55,7 @@ TokenStream deserialize_default_on_error(const TokenStream& item) {
   for (const FieldDecl& field : definition.fields.fields) {
     if (!field.name) fail("macro does not support structs with unnamed fields");
     const Ident fallback = fallback_name(definition.name, *field.name);
-    fallback_fns.push_back(fallback_fn_template.expand({{"field_cfg", cfg_attributes(field)},
+    fallback_fns.push_back(fallback_fn_template.expand({{"field_cfgs", cfg_attributes(field)},
                                                         {"fallback_name", fallback},
                                                         {"ty", field.ty},
                                                         {"field", *field.name},
