@@ -34,7 +34,7 @@ Parser::BinaryOperator Parser::binary_operator(const Cursor& c) {
   };
   const char first = c.text()[0];
   for (const Entry& e : kBinaryOperators) {
-    if (e.op[0] == first && c.op(e.op)) return {e.op.size(), e.precedence, e.precedence == kAssign};
+    if (e.op[0] == first && c.op(e.op.data())) return {e.op.size(), e.precedence, e.precedence == kAssign};
   }
   return {};
 }
@@ -457,7 +457,7 @@ void Parser::match_arms(Cursor& in) {
 // without braces is the head's tail, left to the caller.
 Parser::Primary Parser::closure(Cursor& c) {
   if (c.ident("for")) higher_ranked(c);
-  for (const std::string_view qualifier : {"static", "async", "move"}) {
+  for (const char* qualifier : {"static", "async", "move"}) {
     if (c.ident(qualifier)) c.bump();
   }
   if (c.op("||")) {
@@ -556,7 +556,7 @@ void Parser::let_statement(Cursor& c) {
 
 bool Parser::at_nested_item(const Cursor& c) {
   if (c.ident("pub")) return true;
-  for (const std::string_view keyword : {"fn", "struct", "enum", "trait", "impl", "mod", "use", "type", "extern"}) {
+  for (const char* keyword : {"fn", "struct", "enum", "trait", "impl", "mod", "use", "type", "extern"}) {
     if (c.ident(keyword)) return true;
   }
   if (c.ident("union")) return c.any_ident(1);
@@ -599,10 +599,10 @@ void Parser::item_after_attributes(Cursor& c, ItemPlace place) {
   if (c.ident("const") && !qualifier_or_fn(c, 1)) return const_or_static(c);
   // Qualifiers of functions, traits, impls and extern blocks, in their
   // order.
-  for (const std::string_view qualifier : {"const", "async", "unsafe", "safe", "auto", "extern"}) {
+  for (const char* qualifier : {"const", "async", "unsafe", "safe", "auto", "extern"}) {
     if (!c.ident(qualifier) || !qualifier_or_fn(c, 0)) continue;
     c.bump();
-    if (qualifier == "extern" && c.literal()) c.bump();  // the ABI
+    if (std::string_view(qualifier) == "extern" && c.literal()) c.bump();  // the ABI
   }
   if (c.ident("static")) return const_or_static(c);
   if (c.ident("fn")) return function(c);
@@ -619,7 +619,7 @@ void Parser::item_after_attributes(Cursor& c, ItemPlace place) {
 }
 
 bool Parser::qualifier_or_fn(const Cursor& c, std::size_t ahead) {
-  for (const std::string_view keyword : {"const", "async", "unsafe", "extern", "fn"}) {
+  for (const char* keyword : {"const", "async", "unsafe", "extern", "fn"}) {
     if (c.ident(keyword, ahead)) return true;
   }
   return (c.ident("safe", ahead) && (c.ident("fn", ahead + 1) || c.ident("static", ahead + 1))) ||

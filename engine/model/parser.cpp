@@ -19,18 +19,31 @@
 namespace talvex {
 namespace parsing {
 
-bool Cursor::op(std::string_view op) const {
-  for (std::size_t k = 0; k < op.size(); ++k) {
+// No identifier holds a NUL: the text's end is where the token's ends.
+bool Cursor::ident(const char* text, std::size_t ahead) const {
+  const Token* t = peek(ahead);
+  if (t == nullptr || t->kind != TokenKind::Ident) return false;
+  const std::string_view name = s_.text(*t);
+  for (std::size_t k = 0; k < name.size(); ++k) {
+    if (text[k] != name[k]) return false;
+  }
+  return text[name.size()] == '\0';
+}
+
+bool Cursor::op(const char* op) const {
+  for (std::size_t k = 0; op[k] != '\0'; ++k) {
     if (!punct(op[k], k)) return false;
-    if (k + 1 < op.size() && peek(k)->spacing != Spacing::Joint) return false;
+    if (op[k + 1] != '\0' && peek(k)->spacing != Spacing::Joint) return false;
   }
   return true;
 }
 
-void Cursor::error(std::string_view message) const {
+void Cursor::error(const char* message) const {
   if (at_end()) throw ParseError(concat({"unexpected end of input, ", message}), span());
   throw ParseError(message, span());
 }
+
+void Cursor::error(const std::string& message) const { error(message.c_str()); }
 
 // The message is the same wherever the limit is hit, the end of the input included.
 DepthGuard::DepthGuard(int& depth, const Cursor& c) : depth_(depth) {

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -69,10 +70,10 @@ class Cursor {
     return t ? s_.text(*t) : std::string_view();
   }
 
-  bool ident(std::string_view text, std::size_t ahead = 0) const {
-    const Token* t = peek(ahead);
-    return t && t->kind == TokenKind::Ident && s_.text(*t) == text;
-  }
+  // The keywords, operators and messages the parser passes are its own
+  // literals, taken as C strings: a string_view made of a literal at each of
+  // the parser's hundreds of calls cost the compilers more than the call.
+  bool ident(const char* text, std::size_t ahead = 0) const;
   bool any_ident(std::size_t ahead = 0) const {
     const Token* t = peek(ahead);
     return t && t->kind == TokenKind::Ident;
@@ -89,7 +90,7 @@ class Cursor {
   // Out of line, unlike the accessors around it: its loop, inlined at every
   // call, made GCC's code for the parser some 15% larger, and expansions no
   // faster in the build's units.
-  bool op(std::string_view op) const;
+  bool op(const char* op) const;
   bool group(Delimiter d, std::size_t ahead = 0) const {
     const Token* t = peek(ahead);
     return t && t->kind == TokenKind::Open && t->delimiter == d;
@@ -110,7 +111,8 @@ class Cursor {
 
   Span span() const { return at_end() ? Span::call_site() : s_[pos_].span; }
 
-  [[noreturn]] void error(std::string_view message) const;
+  [[noreturn]] void error(const char* message) const;
+  [[noreturn]] void error(const std::string& message) const;
   // After an element of a comma-separated list: steps over the comma that
   // must follow it, unless the list ends there.
   void comma_unless_end() {

@@ -3,9 +3,7 @@
 namespace talvex {
 
 TokenStream::TokenStream() = default;
-TokenStream::TokenStream(const TokenStream& other) = default;
 TokenStream::TokenStream(TokenStream&& other) noexcept = default;
-TokenStream& TokenStream::operator=(const TokenStream& other) = default;
 TokenStream& TokenStream::operator=(TokenStream&& other) noexcept = default;
 TokenStream::~TokenStream() = default;
 
