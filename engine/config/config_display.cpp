@@ -16,7 +16,10 @@ using OptionBits = std::uint32_t;
 
 bool has(OptionBits options, CfgDisplayAttr option) { return ((options >> static_cast<int>(option)) & 1) != 0; }
 
-OptionBits option_bits(const FieldDecl& field) {
+// Out of line, as each generator's helpers: Clang inlines a function called
+// once whatever its size, and the one grown function costs its optimiser more
+// than the two apart. Nothing hot calls them.
+[[gnu::noinline]] OptionBits option_bits(const FieldDecl& field) {
   OptionBits bits = 0;
   for (const CfgDisplayAttr option : parse_cfg_display_attrs(field)) bits |= OptionBits{1} << static_cast<int>(option);
   return bits;
@@ -51,7 +54,8 @@ struct LineTemplates {
   Template last_line{R"(::std::write!(f, "{}", #shown))"};
 };
 
-TokenStream field_line(const LineTemplates& templates, const FieldDecl& field, OptionBits options, bool last) {
+[[gnu::noinline]] TokenStream field_line(const LineTemplates& templates, const FieldDecl& field, OptionBits options,
+                                         bool last) {
   if (!field.name) fail("ConfigDisplay derive macro only supports structs with named fields");
   const Ident& name = *field.name;
   const std::string label = concat({"  ", name.text, ": ", has(options, CfgDisplayAttr::DebugFmt) ? "{:?}" : "{}"});

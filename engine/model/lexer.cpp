@@ -40,8 +40,10 @@ bool has_at(std::string_view run, std::size_t i, std::string_view op) {
 }
 
 // The value of a plain "..." literal with simple escapes, so that template
-// strings reach the host as values rather than source text.
-std::optional<std::string> simple_string_value(std::string_view text) {
+// strings reach the host as values rather than source text. Out of line, as
+// the reader's rarer steps below: Clang inlines what is called once whatever
+// its size, and the one grown loop costs its optimiser more than the parts.
+[[gnu::noinline]] std::optional<std::string> simple_string_value(std::string_view text) {
   if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
   std::string value;
   for (std::size_t i = 1; i + 1 < text.size(); ++i) {
@@ -125,7 +127,7 @@ class TemplateReader {
 
   // Digits, a fraction when a digit follows the point, and a suffix; a
   // radix prefix reads as the start of the suffix.
-  void number() {
+  [[gnu::noinline]] void number() {
     const std::size_t start = i_;
     std::size_t end = ident_end(i_);
     if (end + 1 < src_.size() && src_[end] == '.' && is_ascii_digit(src_[end + 1])) end = ident_end(end + 1);
@@ -133,7 +135,7 @@ class TemplateReader {
     i_ = end;
   }
 
-  void string_literal() {
+  [[gnu::noinline]] void string_literal() {
     const std::size_t start = i_;
     std::size_t end = i_ + 1;
     while (end < src_.size() && src_[end] != '"') end += src_[end] == '\\' ? 2 : 1;
@@ -149,7 +151,7 @@ class TemplateReader {
 
   // A character literal (`'x'`, `'\n'`), or a lifetime: `'` Joint, then its
   // name.
-  void quote() {
+  [[gnu::noinline]] void quote() {
     const std::size_t start = i_;
     std::size_t at = i_ + 1;
     if (at < src_.size() && src_[at] == '\\') {
@@ -171,7 +173,7 @@ class TemplateReader {
     i_ = at + 1;
   }
 
-  void close(char c) {
+  [[gnu::noinline]] void close(char c) {
     const std::string_view shown(&c, 1);
     if (open_.empty()) error_at(i_, concat({"unexpected closing delimiter: `", shown, "`"}));
     if (close_char(out_[open_.back()].delimiter) != c) {
@@ -202,7 +204,7 @@ class TemplateReader {
 
   // Line and column (in characters) of `offset`, counted from the start:
   // only a mistake asks.
-  [[noreturn]] void error_at(std::size_t offset, std::string_view message) const {
+  [[noreturn, gnu::noinline]] void error_at(std::size_t offset, std::string_view message) const {
     std::uint32_t line = 1, column = 1;
     for (std::size_t k = 0; k < offset; ++k) {
       if (src_[k] == '\n') {

@@ -99,7 +99,8 @@ Ident ident_at(const TokenStream& stream, std::size_t i) { return Ident{std::str
 
 namespace {
 
-void append_escaped(std::string& out, std::string_view text) {
+// Out of line: Clang would inline it, called once, into its caller's loop.
+[[gnu::noinline]] void append_escaped(std::string& out, std::string_view text) {
   for (const char c : text) {
     switch (c) {
       case '"': out += "\\\""; break;

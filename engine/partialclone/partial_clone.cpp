@@ -41,7 +41,10 @@ struct ArmTemplates {
   Template ignored_field{"#f: _"};
 };
 
-TokenStream variant_arm(const ArmTemplates& arms, const CopyTemplates& copy, const VariantDecl& variant) {
+// Out of line: Clang inlines a function called once whatever its size, and the
+// grown caller costs its optimiser more than the two apart.
+[[gnu::noinline]] TokenStream variant_arm(const ArmTemplates& arms, const CopyTemplates& copy,
+                                          const VariantDecl& variant) {
   const std::vector<FieldDecl>& fields = variant.fields.fields;
   std::vector<TokenStream> copies;
   copies.reserve(fields.size());
