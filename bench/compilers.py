@@ -70,6 +70,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import compile_bench  # noqa: E402
 import crates  # noqa: E402
+import engine_files  # noqa: E402
 import engine_ir  # noqa: E402
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "scripts" / "checks" / "lib"))
@@ -409,19 +410,10 @@ def instructions(argv, env):
 # ---------------------------------------------------------------- the engine's compile
 
 
-def library_files():
-    """The library's files, from the list every build of the engine reads."""
-    engine = REPO / "engine"
-    for line in (engine / "files.txt").read_text().splitlines():
-        part, _, path = line.partition(" ")
-        if part == "library":
-            yield engine / path.strip()
-
-
 def standard_headers():
     """The C++ standard headers the engine's library files include, sorted."""
     names = set()
-    for path in library_files():
+    for path in engine_files.library_files(REPO / "engine"):
         # Extensionless names only: the platform's headers (unistd.h, io.h)
         # are included under conditions this file would not repeat.
         names.update(re.findall(r"^\s*#\s*include\s*<([a-z_]+)>", path.read_text(errors="replace"), re.M))
@@ -775,14 +767,14 @@ def script_bench(args):
     })
 
 
-def default_level_flags(script, compiler, host):
-    """The flags of the unit's command at cargo's default level that change
-    the code: the optimisation and those about inlining and code generation,
-    not the warnings, paths, definitions and the standard, which the
-    benchmark's CMake build gives itself."""
-    argv = run_build_script(script, compiler, host, "0")["argv"]
+def default_level_unit(script, compiler, host):
+    """The unit the build script writes at cargo's default level, and the
+    flags of its command that change the code: the optimisation and those
+    about inlining and code generation, not the warnings, paths, definitions
+    and the standard, which the benchmark's CMake build gives itself."""
+    unit = run_build_script(script, compiler, host, "0")
     flags, skip = [], False
-    for word in argv[1:]:
+    for word in unit["argv"][1:]:
         if skip:
             skip = False
         elif word in ("-c", "-o", "-I"):
@@ -791,7 +783,23 @@ def default_level_flags(script, compiler, host):
             continue
         else:
             flags.append(word)
-    return flags
+    return Path(unit["out_dir"]) / "talvex_engine.cpp", flags
+
+
+def baseline_unit(engine, path):
+    """A unit of a baseline's library sources, as its build script wrote it,
+    and its CMake build made to compile the unit in their place (the old
+    CMake builds compiled each source), so both trees are measured as cargo
+    builds them."""
+    sources = engine_files.library_sources(engine)
+    path.write_text("".join(f'#include "{p.relative_to(engine).as_posix()}"\n' for p in sources))
+    cmake = engine / "CMakeLists.txt"
+    text, count = re.subn(r"add_library\(talvex_engine STATIC [^)]*\)", "add_library(talvex_engine STATIC ${TALVEX_ENGINE_UNIT})",
+                          cmake.read_text(), count=1)
+    if count != 1:
+        raise SystemExit(f"{cmake}: no add_library(talvex_engine ...) to compile the unit with")
+    cmake.write_text(text)
+    return path
 
 
 # The engine benchmark's cases of one macro each, at their first size, whose
@@ -799,13 +807,13 @@ def default_level_flags(script, compiler, host):
 MACRO_CASES = 11
 
 
-def expansion_instructions(build_dir, engine, cxx, flags):
-    """Builds the engine benchmark from `engine` with `cxx` and `flags` and
-    counts the instructions of one expansion of each macro case at its first
+def expansion_instructions(build_dir, engine, unit, cxx, flags):
+    """Builds the engine benchmark from `engine`, its library compiled as
+    `unit`, with `cxx` and `flags` and counts the instructions of one expansion of each macro case at its first
     size (callgrind; -gdwarf-4 for valgrind 3.19 to read Clang's objects)."""
     subprocess.run(["cmake", "-S", str(engine), "-B", str(build_dir), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
                     f"-DCMAKE_CXX_COMPILER={cxx}", f"-DCMAKE_CXX_FLAGS_RELEASE={' '.join(flags)} -DNDEBUG -gdwarf-4",
-                    "-DTALVEX_TESTS=OFF", "-DTALVEX_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
+                    f"-DTALVEX_ENGINE_UNIT={unit}", "-DTALVEX_TESTS=OFF", "-DTALVEX_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["ninja", "-C", str(build_dir), "talvex_bench"], check=True, stdout=subprocess.DEVNULL)
     binary = str(build_dir / "talvex_bench")
     first = {}
@@ -826,10 +834,10 @@ def expansions_bench(args):
         if not shutil.which(cxx):
             continue
         compiler = Compiler(cxx, cxx, None, {"CXX": cxx}, [cxx, "--version"])
-        flags = default_level_flags(script, compiler, host)
+        unit, flags = default_level_unit(script, compiler, host)
         log(f"expansions with {cxx} {' '.join(flags)}")
         rows.append({"tree": "this tree", "cxx": cxx, "flags": flags,
-                     "cases": expansion_instructions(WORK / "expansions" / cxx, REPO / "engine", cxx, flags)})
+                     "cases": expansion_instructions(WORK / "expansions" / cxx, REPO / "engine", unit, cxx, flags)})
     if args.baseline:
         tree = OUT / "expansions-baseline"
         if tree.exists():
@@ -841,8 +849,8 @@ def expansions_bench(args):
         flags = args.baseline_flags.split()
         log(f"expansions of {args.baseline} with g++ {' '.join(flags)}")
         rows.append({"tree": args.baseline, "cxx": "g++", "flags": flags,
-                     "cases": expansion_instructions(WORK / "expansions" / "baseline", tree / "engine", "g++",
-                                                     flags)})
+                     "cases": expansion_instructions(WORK / "expansions" / "baseline", tree / "engine",
+                                                     baseline_unit(tree / "engine", tree / "unit.cpp"), "g++", flags)})
     save("expansions", {"baseline": args.baseline, "rows": rows})
 
 

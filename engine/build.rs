@@ -63,6 +63,26 @@ struct EngineFiles {
     source_lexer: Vec<PathBuf>,
 }
 
+/// The sources whose own code is a small share of any expansion, by their
+/// paths under the engine (a directory's end in `/`): the generators, which
+/// run once per invocation and leave the work to the parser and the
+/// emitter, the grammar below an item's outline, and the builders of errors,
+/// generics and attribute options. Clang compiles them unoptimised at the
+/// default level; see the opening comment.
+const UNOPTIMISED_WITH_CLANG: [&str; 11] = [
+    "config/",
+    "encode/",
+    "enums/",
+    "partialclone/",
+    "serialization/",
+    "model/errors.cpp",
+    "model/generics.cpp",
+    "model/nested.cpp",
+    "model/parse_expressions.cpp",
+    "model/parse_types.cpp",
+    "model/source_text.cpp",
+];
+
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
     let engine = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("set by cargo"));
@@ -131,8 +151,8 @@ fn export(engine: &Path, files: &[PathBuf], include: &Path) {
 /// Compiles `sources` into the static library `name` and links it into the
 /// crate being built, with the C++ runtime it needs.
 fn compile(engine: &Path, sources: &[PathBuf], out_dir: &Path, name: &str) {
-    let build = engine_build(engine);
-    let unit = write_unit(engine, sources, out_dir);
+    let (build, unoptimised) = engine_build(engine);
+    let unit = write_unit(engine, sources, out_dir, unoptimised);
     let objects = match compile_one(&build, &unit) {
         Ok(object) => vec![object],
         // Two sources can clash once they share a unit (helpers of one name
@@ -165,7 +185,9 @@ fn compile_one(build: &cc::Build, source: &Path) -> Result<PathBuf, cc::Error> {
     Ok(objects.pop().expect("one object for one source"))
 }
 
-fn engine_build(engine: &Path) -> cc::Build {
+/// The build of the engine's unit, and the sources it compiles unoptimised
+/// (none but with Clang at the default level).
+fn engine_build(engine: &Path) -> (cc::Build, &'static [&'static str]) {
     let mut build = cc::Build::new();
     build
         .cpp(true)
@@ -175,6 +197,7 @@ fn engine_build(engine: &Path) -> cc::Build {
         .define("NDEBUG", None);
     let compiler = build.get_compiler();
     let level = Optimisation::asked(env::var("OPT_LEVEL").ok().as_deref());
+    let mut unoptimised: &'static [&'static str] = &[];
     if compiler.is_like_msvc() {
         // No level `g` or `s` there. C++ exceptions, which the engine
         // reports its failures with, and sources read as UTF-8 whatever the
@@ -182,7 +205,16 @@ fn engine_build(engine: &Path) -> cc::Build {
         let msvc_level = if level == Optimisation::Fast { 2 } else { 1 };
         build.opt_level(msvc_level).flag("-EHsc").flag("-utf-8");
     } else {
-        build.opt_level_str(level.gnu_level()).flag("-Wpedantic");
+        if level == Optimisation::Default && compiler.is_like_clang() {
+            // Clang reads `g` as 1, whose inlining costs it most of its
+            // compile: `z` is its cheapest optimising level. Its alias
+            // analysis by types buys the engine nothing but compile time.
+            build.opt_level_str("z").flag("-fno-strict-aliasing");
+            unoptimised = &UNOPTIMISED_WITH_CLANG;
+        } else {
+            build.opt_level_str(level.gnu_level());
+        }
+        build.flag("-Wpedantic");
         if level == Optimisation::Default && compiler.is_like_gnu() {
             // GCC's level `g` leaves out the inlining of functions called
             // once, which here makes the compile no dearer (2% cheaper) and
@@ -196,7 +228,7 @@ fn engine_build(engine: &Path) -> cc::Build {
             build.flag("-fvisibility=hidden");
         }
     }
-    build
+    (build, unoptimised)
 }
 
 /// How the engine is optimised, from cargo's `OPT_LEVEL` for this package.
@@ -233,12 +265,31 @@ impl Optimisation {
 
 /// Writes the file that includes every source, by its path under the
 /// engine's include directory, which is the same on every platform and holds
-/// no characters to escape.
-fn write_unit(engine: &Path, sources: &[PathBuf], out_dir: &Path) -> PathBuf {
-    let text: String = sources
+/// no characters to escape. The `unoptimised` sources come last, between the
+/// pragmas that turn Clang's optimiser off and on again: after the others,
+/// so that the headers they share, and the inline functions those define,
+/// are read first, and optimised.
+fn write_unit(engine: &Path, sources: &[PathBuf], out_dir: &Path, unoptimised: &[&str]) -> PathBuf {
+    let is_unoptimised = |path: &str| {
+        unoptimised.iter().any(|entry| {
+            if entry.ends_with('/') {
+                path.starts_with(entry)
+            } else {
+                path == *entry
+            }
+        })
+    };
+    let include = |path: &String| format!("#include \"{path}\"\n");
+    let (cold, hot): (Vec<String>, Vec<String>) = sources
         .iter()
-        .map(|source| format!("#include \"{}\"\n", include_path(engine, source)))
-        .collect();
+        .map(|source| include_path(engine, source))
+        .partition(|path| is_unoptimised(path));
+    let mut text: String = hot.iter().map(include).collect();
+    if !cold.is_empty() {
+        text.push_str("#pragma clang optimize off\n");
+        text.extend(cold.iter().map(include));
+        text.push_str("#pragma clang optimize on\n");
+    }
     let unit = out_dir.join("talvex_engine.cpp");
     write_if_changed(&unit, text);
     unit

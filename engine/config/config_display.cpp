@@ -1,4 +1,4 @@
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,11 +10,19 @@
 namespace talvex::config {
 namespace {
 
-bool has(const std::vector<CfgDisplayAttr>& options, CfgDisplayAttr option) {
-  for (const CfgDisplayAttr present : options) {
-    if (present == option) return true;
-  }
-  return false;
+// The options of a field as bits of a word, bit n for option n: its line
+// only asks whether each is there.
+using OptionBits = std::uint32_t;
+
+bool has(OptionBits options, CfgDisplayAttr option) { return ((options >> static_cast<int>(option)) & 1) != 0; }
+
+// Out of line, as each generator's helpers: Clang inlines a function called
+// once whatever its size, and the one grown function costs its optimiser more
+// than the two apart. Nothing hot calls them.
+[[gnu::noinline]] OptionBits option_bits(const FieldDecl& field) {
+  OptionBits bits = 0;
+  for (const CfgDisplayAttr option : parse_cfg_display_attrs(field)) bits |= OptionBits{1} << static_cast<int>(option);
+  return bits;
 }
 
 const AttributeDecl* first_cfg_display(const FieldDecl& field) {
@@ -27,14 +35,8 @@ const AttributeDecl* first_cfg_display(const FieldDecl& field) {
 // Only a type written `Option<...>` (or `::Option<...>`) counts: the check is
 // on the spelling, since a derive cannot resolve paths.
 bool is_optional(const TypeDecl& ty) {
-  const std::optional<Ident> first = ty.path_first_ident();
-  return first && first->text == "Option";
+  return ty.is_path() && ty.first_segment && ty.tokens.stream->text(*ty.first_segment) == "Option";
 }
-
-struct DisplayedField {
-  const FieldDecl* field;
-  std::vector<CfgDisplayAttr> options;
-};
 
 // The forms a field's line can take, lexed once per invocation rather than
 // once per field.
@@ -52,13 +54,12 @@ struct LineTemplates {
   Template last_line{R"(::std::write!(f, "{}", #shown))"};
 };
 
-TokenStream field_line(const LineTemplates& templates, const DisplayedField& displayed, bool last) {
-  const FieldDecl& field = *displayed.field;
-  const std::vector<CfgDisplayAttr>& options = displayed.options;
+[[gnu::noinline]] TokenStream field_line(const LineTemplates& templates, const FieldDecl& field, OptionBits options,
+                                         bool last) {
   if (!field.name) fail("ConfigDisplay derive macro only supports structs with named fields");
   const Ident& name = *field.name;
-  const std::string label = concat("  ", name.text, ": ", has(options, CfgDisplayAttr::DebugFmt) ? "{:?}" : "{}");
-  const std::string none_label = concat("  ", name.text, ": <None>");
+  const std::string label = concat({"  ", name.text, ": ", has(options, CfgDisplayAttr::DebugFmt) ? "{:?}" : "{}"});
+  const std::string none_label = concat({"  ", name.text, ": <None>"});
   const bool by_path = has(options, CfgDisplayAttr::Path);
   const Template& value_template = is_optional(field.ty) ? (by_path ? templates.optional_by_path : templates.optional)
                                                          : (by_path ? templates.value_by_path : templates.value);
@@ -94,28 +95,32 @@ std::vector<CfgDisplayAttr> parse_cfg_display_attrs(const FieldDecl& field) {
 }
 
 TokenStream config_display(const TokenStream& input) {
-  const ItemInput item = parse_item_or_fail(input, "Unable to parse input");
+  ItemInput item = parse_item_or_fail(input, "Unable to parse input");
   if (item.data.kind != ItemKind::Struct) fail("ConfigDisplay derive macro only applies to structs");
 
   // Every field's attribute is read before any field's name is looked at, so
   // a bad attribute is reported even on a tuple struct.
-  std::vector<DisplayedField> displayed;
-  displayed.reserve(item.data.fields.fields.size());
-  for (const FieldDecl& field : item.data.fields.fields) {
-    std::vector<CfgDisplayAttr> options = parse_cfg_display_attrs(field);
-    if (!has(options, CfgDisplayAttr::Skip)) displayed.push_back({&field, std::move(options)});
+  const std::vector<FieldDecl>& fields = item.data.fields.fields;
+  std::vector<OptionBits> options;
+  std::size_t displayed = 0;
+  for (const FieldDecl& field : fields) {
+    options.push_back(option_bits(field));
+    if (!has(options.back(), CfgDisplayAttr::Skip)) ++displayed;
   }
-  if (displayed.empty()) fail("ConfigDisplay derive macro only applies to structs with fields");
+  if (displayed == 0) fail("ConfigDisplay derive macro only applies to structs with fields");
 
   const LineTemplates templates;
   std::vector<TokenStream> lines;
-  lines.reserve(displayed.size());
-  for (std::size_t i = 0; i < displayed.size(); ++i) {
-    lines.push_back(field_line(templates, displayed[i], i + 1 == displayed.size()));
+  lines.reserve(displayed);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (has(options[i], CfgDisplayAttr::Skip)) continue;
+    lines.push_back(field_line(templates, fields[i], options[i], lines.size() + 1 == displayed));
   }
 
+  // The item's generics move on into the bounded ones rather than being
+  // copied: nothing reads them after.
   const GenericsDecl generics = with_bound_on_type_params(
-      with_bound_on_type_params(item.generics, quote("::std::fmt::Display")), quote("::std::fmt::Debug"));
+      with_bound_on_type_params(std::move(item.generics), quote("::std::fmt::Display")), quote("::std::fmt::Debug"));
   return quote(
       "impl #impl_generics ::std::fmt::Display for #name #type_generics #where_clause {"
       "  fn fmt(&self, f: &mut ::std::fmt::Formatter<'_>) -> ::std::fmt::Result {"

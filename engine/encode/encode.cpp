@@ -22,11 +22,17 @@ TokenStream fake_encode(const TokenStream& input) {
 }
 
 TokenStream fake_decode(const TokenStream& input) {
-  const ItemInput item = parse_item_or_fail(input, "Unable to parse input");
+  ItemInput item = parse_item_or_fail(input, "Unable to parse input");
+  // What the impls render of the item's own generics is taken first: its
+  // parameters then move on into the decoders' lists, each one built from
+  // the last rather than copied.
+  const TokenStream item_type_generics = type_generics(item.generics);
+  const TokenStream item_where_clause = where_clause(item.generics);
   // `Context` names the decoder's context in the trait arguments and the
   // bound of `D` as well, so it must be the very parameter inserted here.
-  const GenericsDecl decode_generics = with_param_first(item.generics, bare_type_param("Context"));
-  const GenericsDecl borrow_generics = with_param_first(decode_generics, bare_lifetime_param("'de"));
+  GenericsDecl decode_generics = with_param_first(std::move(item.generics), bare_type_param("Context"));
+  const TokenStream decode_impl_generics = impl_generics(decode_generics);
+  const GenericsDecl borrow_generics = with_param_first(std::move(decode_generics), bare_lifetime_param("'de"));
   return quote(
       "impl #decode_impl_generics ::bincode::Decode<Context> for #name #type_generics #where_clause {"
       "  fn decode<D: ::bincode::de::Decoder<Context = Context>>(_decoder: &mut D)"
@@ -40,11 +46,11 @@ TokenStream fake_decode(const TokenStream& input) {
       "    ::std::result::Result::Ok(Self::default())"
       "  }"
       "}",
-      {{"decode_impl_generics", impl_generics(decode_generics)},
+      {{"decode_impl_generics", decode_impl_generics},
        {"borrow_impl_generics", impl_generics(borrow_generics)},
        {"name", item.name},
-       {"type_generics", type_generics(item.generics)},
-       {"where_clause", where_clause(item.generics)}});
+       {"type_generics", item_type_generics},
+       {"where_clause", item_where_clause}});
 }
 
 }  // namespace talvex::encode

@@ -4,7 +4,7 @@
 
 namespace talvex::enums {
 
-bool value_enum_should_skip(std::span<const AttributeDecl> attrs) {
+bool value_enum_should_skip(const std::vector<AttributeDecl>& attrs) {
   for (const AttributeDecl& attr : attrs) {
     if (!attr.is("value_enum")) continue;
     bool skip = false;
@@ -27,7 +27,9 @@ TokenStream custom_value_enum(const TokenStream& input) {
   std::vector<Ident> kept;
   kept.reserve(item.data.variants.size());
   for (const VariantDecl& variant : item.data.variants) {
-    if (!value_enum_should_skip(variant.attrs)) kept.push_back(variant.name);
+    // A copy moved in: the engine's lists of names only ever grow by moves,
+    // the one growth of them its build compiles.
+    if (!value_enum_should_skip(variant.attrs)) kept.push_back(Ident(variant.name));
   }
   // The wildcard arm stays even when nothing is skipped: it is what answers
   // `None` for the skipped variants, and a lone `_` covers an empty enum.

@@ -6,12 +6,12 @@ namespace talvex::enums {
 TokenStream enum_display(const TokenStream& input) {
   const ItemInput item = parse_item_or_fail(input, "unable to parse input");
   if (item.data.kind != ItemKind::Enum) {
-    fail(concat("EnumDisplay derive macro can only be applied to enums; ", item.name.text, " is not an enum"));
+    fail(concat({"EnumDisplay derive macro can only be applied to enums; ", item.name.text, " is not an enum"}));
   }
   for (const VariantDecl& variant : item.data.variants) {
     if (!variant.fields.empty()) {
-      fail(concat("EnumDisplay macro only supports enums with only fieldless variants; ", item.name.text,
-                  "::", variant.name.text, " has fields"));
+      fail(concat({"EnumDisplay macro only supports enums with only fieldless variants; ", item.name.text,
+                   "::", variant.name.text, " has fields"}));
     }
   }
   // `match self {}` on a reference does not compile for an enum without

@@ -19,19 +19,19 @@ std::string ascii_lowercase(std::string_view text) {
 TokenStream enum_from_str(const TokenStream& input) {
   const ItemInput item = parse_item_or_fail(input, "unable to parse input");
   if (item.data.kind != ItemKind::Enum) {
-    fail(concat("EnumFromStr derive macro can only be applied to enums; ", item.name.text, " is not an enum"));
+    fail(concat({"EnumFromStr derive macro can only be applied to enums; ", item.name.text, " is not an enum"}));
   }
   std::vector<std::string> keys;
   keys.reserve(item.data.variants.size());
   for (const VariantDecl& variant : item.data.variants) {
     if (!variant.fields.empty()) {
-      fail(concat("EnumFromStr macro only supports enums with only fieldless variants; ", item.name.text,
-                  "::", variant.name.text, " has fields"));
+      fail(concat({"EnumFromStr macro only supports enums with only fieldless variants; ", item.name.text,
+                   "::", variant.name.text, " has fields"}));
     }
     keys.push_back(ascii_lowercase(variant.name.text));
   }
   // The `{}` stays in the text: it is the placeholder of the generated format!.
-  const std::string error_format = concat("invalid ", item.name.text, " string: '{}'");
+  const std::string error_format = concat({"invalid ", item.name.text, " string: '{}'"});
   return quote(
       "impl ::std::str::FromStr for #name {"
       "  type Err = ::std::string::String;"

@@ -2,7 +2,7 @@
 // the per-variant match macro.
 #pragma once
 
-#include <span>
+#include <vector>
 
 #include "model/item.hpp"
 
@@ -15,7 +15,7 @@ TokenStream custom_value_enum(const TokenStream& input);
 TokenStream match_each_variant_macro(const TokenStream& input);
 
 // Whether a variant's attributes include `#[value_enum(skip)]`.
-bool value_enum_should_skip(std::span<const AttributeDecl> attrs);
+bool value_enum_should_skip(const std::vector<AttributeDecl>& attrs);
 
 // The name of a variant, as a template binds a list of them:
 // `{"variant", item.data.variants, variant_name}`.

@@ -5,18 +5,18 @@ namespace talvex::enums {
 
 TokenStream match_each_variant_macro(const TokenStream& input) {
   const ItemInput item = parse_item_or_fail(input, "Unable to parse input");
-  if (item.data.kind != ItemKind::Enum) fail(concat(item.name.text, " is not an enum"));
+  if (item.data.kind != ItemKind::Enum) fail(concat({item.name.text, " is not an enum"}));
   // The arms name the enum rather than `Self` so that the macro also works
   // outside the enum's impl blocks.
   for (const VariantDecl& variant : item.data.variants) {
     if (variant.fields.kind != FieldsKind::Unnamed) {
-      fail(concat(item.name.text, "::", variant.name.text, " should have unnamed fields"));
+      fail(concat({item.name.text, "::", variant.name.text, " should have unnamed fields"}));
     }
     if (const std::size_t count = variant.fields.fields.size(); count != 1) {
       // The standard text of a failed `assert_eq!(count, 1, ...)`.
       const std::string shown = std::to_string(count);
-      fail(concat("assertion `left == right` failed: ", item.name.text, "::", variant.name.text, " has ", shown,
-                  " unnamed fields, expected 1\n  left: ", shown, "\n right: 1"));
+      fail(concat({"assertion `left == right` failed: ", item.name.text, "::", variant.name.text, " has ", shown,
+                   " unnamed fields, expected 1\n  left: ", shown, "\n right: 1"}));
     }
   }
   // The plain arms are `#name::#variant($field) => $match_arm`, the wrapping

@@ -23,11 +23,11 @@ TalvexResult expand(std::uint32_t macro_id, std::span<const std::uint8_t> input)
   using namespace talvex;
   const MacroEntry* entry = find_macro(macro_id);
   if (entry == nullptr) return message("internal error: unknown macro");
-  auto decoded = wire::decode(input);
-  if (auto* error = std::get_if<wire::DecodeError>(&decoded)) {
-    return message(concat("internal error: ", error->message));
+  TokenStream decoded;
+  if (const std::optional<std::string> error = wire::decode_into(input, decoded)) {
+    return message(concat("internal error: ", *error));
   }
-  const Expansion expansion = run_macro(*entry, *std::get_if<TokenStream>(&decoded));
+  const Expansion expansion = run_macro(*entry, decoded);
   // The message is built with malloc, which may still succeed.
   if (expansion.out_of_memory) return message(kOutOfMemoryMessage);
   if (expansion.panic) return message(*expansion.panic);

@@ -2,7 +2,9 @@
 
 namespace talvex {
 
-ParseError::ParseError(std::string_view message, Span at) : span(at) { messages.emplace_back(message); }
+// Pushed as a string made first: the engine grows its lists of strings only
+// by moves, the one growth of them its build compiles.
+ParseError::ParseError(std::string_view message, Span at) : span(at) { messages.push_back(std::string(message)); }
 
 std::string concat_pieces(std::initializer_list<std::string_view> pieces) {
   std::size_t size = 0;
@@ -15,13 +17,13 @@ std::string concat_pieces(std::initializer_list<std::string_view> pieces) {
 
 void fail(std::string_view message) { throw MacroPanic(std::string(message)); }
 
-void fail(std::string_view leading, const ParseError& error) { fail(concat(leading, ": ", error.debug())); }
+void fail(std::string_view leading, const ParseError& error) { fail(concat({leading, ": ", error.debug()})); }
 
 // Rust's debug escaping of a string is the escaping of a string literal.
 std::string debug_quoted(std::string_view text) { return string_literal_source(text); }
 
 std::string ParseError::debug() const {
-  if (messages.size() == 1) return concat("Error(", debug_quoted(messages.front()), ")");
+  if (messages.size() == 1) return concat({"Error(", debug_quoted(messages.front()), ")"});
   std::string out = "Error([";
   for (std::size_t i = 0; i < messages.size(); ++i) {
     if (i > 0) out += ", ";

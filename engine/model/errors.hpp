@@ -38,8 +38,13 @@ class MacroPanic : public std::exception {
 
 std::string concat_pieces(std::initializer_list<std::string_view> pieces);
 
-// Builds a message from pieces, the way the failure texts are written. Only
-// the list of views is built per call site; the joining is compiled once.
+// Builds a message from pieces, the way the failure texts are written:
+// concat({"expected `", name, "`"}). The engine's own calls: one function
+// for all of them, where the template below is compiled for every list of
+// piece types.
+inline std::string concat(std::initializer_list<std::string_view> pieces) { return concat_pieces(pieces); }
+
+// The same from pieces given one by one, for the tests and tools.
 template <class... Parts>
 std::string concat(const Parts&... parts) {
   return concat_pieces({std::string_view(parts)...});

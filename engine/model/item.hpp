@@ -8,8 +8,10 @@
 // other special members stay defaulted in place.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -184,23 +186,52 @@ struct StructItem {
   ~StructItem();
 };
 
-template <class T>
-using ParseResult = std::variant<T, ParseError>;
-
+// The parser's entries. Each fills in its result and returns nothing, or
+// returns the error that stopped it, leaving the result as far as it got.
+//
 // The stream must hold exactly one struct, enum or union item.
-ParseResult<ItemInput> parse_item(const TokenStream& tokens);
-ParseResult<ItemInput> parse_item(const TokenStream&& tokens) = delete;
-// Parses one struct, enum or union item (its outer attributes included)
-// that starts at `begin` and ends before `end`, which must be the end of the
-// stream or the Close of the group around `begin`; returns the index after
-// the item. Tokens after it are not looked at.
-ParseResult<std::size_t> parse_item_end(const TokenStream& tokens, std::size_t begin, std::size_t end);
+std::optional<ParseError> read_item(const TokenStream& tokens, ItemInput& item);
+// One struct, enum or union item (its outer attributes included) that starts
+// at `begin` and ends before `end`, which must be the end of the stream or
+// the Close of the group around `begin`: `after` is the index after it.
+// Tokens after it are not looked at.
+std::optional<ParseError> read_item_end(const TokenStream& tokens, std::size_t begin, std::size_t end,
+                                        std::size_t& after);
 // The stream must hold exactly one struct item.
-ParseResult<StructItem> parse_struct_item(const TokenStream& tokens);
-ParseResult<StructItem> parse_struct_item(const TokenStream&& tokens) = delete;
+std::optional<ParseError> read_struct_item(const TokenStream& tokens, StructItem& item);
 
 // Parses a derive input or ends the invocation with "leading: Error(...)".
 ItemInput parse_item_or_fail(const TokenStream& tokens, std::string_view leading);
+
+// The same entries for callers that take the result or the error as one
+// value: the tools and the tests. Templates only so that each is compiled
+// where it is called; the engine's own unit calls none of them, and so never
+// compiles std::variant's machinery (a twentieth of its build).
+template <class T>
+using ParseResult = std::variant<T, ParseError>;
+
+template <class Item = ItemInput>
+ParseResult<Item> parse_item(const TokenStream& tokens) {
+  Item item;
+  if (std::optional<ParseError> error = read_item(tokens, item)) return std::move(*error);
+  return item;
+}
+ParseResult<ItemInput> parse_item(const TokenStream&& tokens) = delete;
+
+template <class Index = std::size_t>
+ParseResult<Index> parse_item_end(const TokenStream& tokens, std::size_t begin, std::size_t end) {
+  Index after = 0;
+  if (std::optional<ParseError> error = read_item_end(tokens, begin, end, after)) return std::move(*error);
+  return after;
+}
+
+template <class Item = StructItem>
+ParseResult<Item> parse_struct_item(const TokenStream& tokens) {
+  Item item;
+  if (std::optional<ParseError> error = read_struct_item(tokens, item)) return std::move(*error);
+  return item;
+}
+ParseResult<StructItem> parse_struct_item(const TokenStream&& tokens) = delete;
 
 inline void to_tokens(TokenStream& out, const AttributeDecl& attr) { out.append(attr.tokens); }
 inline void to_tokens(TokenStream& out, const TypeDecl& ty) { out.append(ty.tokens); }

@@ -40,8 +40,10 @@ bool has_at(std::string_view run, std::size_t i, std::string_view op) {
 }
 
 // The value of a plain "..." literal with simple escapes, so that template
-// strings reach the host as values rather than source text.
-std::optional<std::string> simple_string_value(std::string_view text) {
+// strings reach the host as values rather than source text. Out of line, as
+// the reader's rarer steps below: Clang inlines what is called once whatever
+// its size, and the one grown loop costs its optimiser more than the parts.
+[[gnu::noinline]] std::optional<std::string> simple_string_value(std::string_view text) {
   if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
   std::string value;
   for (std::size_t i = 1; i + 1 < text.size(); ++i) {
@@ -86,10 +88,9 @@ class TemplateReader {
       } else if (c == '\'') {
         quote();
       } else if (c == '(' || c == '[' || c == '{') {
-        open_.push_back(out_.open_group(c == '('   ? Delimiter::Parenthesis
-                                        : c == '[' ? Delimiter::Bracket
-                                                   : Delimiter::Brace));
-        open_at_.push_back(i_++);
+        const Delimiter d = c == '(' ? Delimiter::Parenthesis : c == '[' ? Delimiter::Bracket : Delimiter::Brace;
+        open_.push_back(static_cast<std::uint32_t>(out_.open_group(d)));
+        open_at_.push_back(static_cast<std::uint32_t>(i_++));
       } else if (c == ')' || c == ']' || c == '}') {
         close(c);
       } else if (is_punct_char(c)) {
@@ -116,7 +117,7 @@ class TemplateReader {
         is_ascii_ident_start(src_[end + 1])) {
       end = ident_end(end + 1);
       const std::string_view text = src_.substr(start, end - start);
-      if (!is_valid_ident(text)) error_at(start, concat("`", text.substr(2), "` cannot be a raw identifier"));
+      if (!is_valid_ident(text)) error_at(start, concat({"`", text.substr(2), "` cannot be a raw identifier"}));
     } else if (end < src_.size() && (src_[end] == '"' || src_[end] == '\'' || src_[end] == '#')) {
       error_at(start, "literal prefixes are not read in templates");
     }
@@ -126,7 +127,7 @@ class TemplateReader {
 
   // Digits, a fraction when a digit follows the point, and a suffix; a
   // radix prefix reads as the start of the suffix.
-  void number() {
+  [[gnu::noinline]] void number() {
     const std::size_t start = i_;
     std::size_t end = ident_end(i_);
     if (end + 1 < src_.size() && src_[end] == '.' && is_ascii_digit(src_[end + 1])) end = ident_end(end + 1);
@@ -134,7 +135,7 @@ class TemplateReader {
     i_ = end;
   }
 
-  void string_literal() {
+  [[gnu::noinline]] void string_literal() {
     const std::size_t start = i_;
     std::size_t end = i_ + 1;
     while (end < src_.size() && src_[end] != '"') end += src_[end] == '\\' ? 2 : 1;
@@ -150,7 +151,7 @@ class TemplateReader {
 
   // A character literal (`'x'`, `'\n'`), or a lifetime: `'` Joint, then its
   // name.
-  void quote() {
+  [[gnu::noinline]] void quote() {
     const std::size_t start = i_;
     std::size_t at = i_ + 1;
     if (at < src_.size() && src_[at] == '\\') {
@@ -172,11 +173,11 @@ class TemplateReader {
     i_ = at + 1;
   }
 
-  void close(char c) {
+  [[gnu::noinline]] void close(char c) {
     const std::string_view shown(&c, 1);
-    if (open_.empty()) error_at(i_, concat("unexpected closing delimiter: `", shown, "`"));
+    if (open_.empty()) error_at(i_, concat({"unexpected closing delimiter: `", shown, "`"}));
     if (close_char(out_[open_.back()].delimiter) != c) {
-      error_at(i_, concat("mismatched closing delimiter: `", shown, "`"));
+      error_at(i_, concat({"mismatched closing delimiter: `", shown, "`"}));
     }
     out_.close_group(open_.back());
     open_.pop_back();
@@ -203,7 +204,7 @@ class TemplateReader {
 
   // Line and column (in characters) of `offset`, counted from the start:
   // only a mistake asks.
-  [[noreturn]] void error_at(std::size_t offset, std::string_view message) const {
+  [[noreturn, gnu::noinline]] void error_at(std::size_t offset, std::string_view message) const {
     std::uint32_t line = 1, column = 1;
     for (std::size_t k = 0; k < offset; ++k) {
       if (src_[k] == '\n') {
@@ -213,14 +214,17 @@ class TemplateReader {
         ++column;
       }
     }
-    fail(concat("malformed template at ", std::to_string(line), ":", std::to_string(column), ": ", message));
+    fail(concat({"malformed template at ", std::to_string(line), ":", std::to_string(column), ": ", message}));
   }
 
   std::string_view src_;
   std::size_t i_ = 0;
   TokenStream out_;
-  std::vector<std::size_t> open_;     // each open group's index in the output
-  std::vector<std::size_t> open_at_;  // and its offset in the template
+  // Each open group's index in the output, and its offset in the template.
+  // 32 bits, as every index into tokens: the engine's stacks of indices share
+  // the one vector type.
+  std::vector<std::uint32_t> open_;
+  std::vector<std::uint32_t> open_at_;
 };
 
 }  // namespace
@@ -240,7 +244,7 @@ std::size_t operator_length(std::string_view run, std::size_t i) {
 
 std::string unknown_token_start(std::string_view text, std::size_t at) {
   const unsigned char c = static_cast<unsigned char>(text[at]);
-  if (c >= 0x20 && c < 0x7f) return concat("unknown start of token: ", text.substr(at, 1));
+  if (c >= 0x20 && c < 0x7f) return concat({"unknown start of token: ", text.substr(at, 1)});
   std::uint32_t cp = c;
   if (c >= 0x80 && decode_utf8(text, at, cp) == 0) return "invalid UTF-8";
   std::string out = "unknown start of token: ";

@@ -5,8 +5,9 @@
 namespace talvex {
 namespace {
 
-// `#[name(...)]`, the form the list errors show.
-std::string expected_form(const AttributeDecl& attr) {
+// `#[name(...)]`, the form the list errors show. Out of line: only errors
+// need it, and Clang would inline it, called once, into the option loop.
+[[gnu::noinline]] std::string expected_form(const AttributeDecl& attr) {
   std::string out = attr.style == AttrStyle::Inner ? "#![" : "#[";
   if (attr.leading_colon) out += "::";
   for (std::size_t i = 0; i < attr.path.size(); ++i) {
@@ -27,11 +28,11 @@ std::optional<ParseError> parse_nested(const AttributeDecl& attr, NestedHandler 
   switch (attr.args) {
     case AttrArgs::Path: {
       const Span at = (*attr.tokens.stream)[attr.tokens.begin].span;
-      return ParseError(concat("expected attribute arguments in parentheses: ", expected_form(attr)), at);
+      return ParseError(concat({"expected attribute arguments in parentheses: ", expected_form(attr)}), at);
     }
     case AttrArgs::NameValue: {
       const Span at = (*attr.arguments.stream)[attr.arguments.begin].span;
-      return ParseError(concat("expected parentheses: ", expected_form(attr)), at);
+      return ParseError(concat({"expected parentheses: ", expected_form(attr)}), at);
     }
     case AttrArgs::List: break;
   }

@@ -34,7 +34,7 @@ Parser::BinaryOperator Parser::binary_operator(const Cursor& c) {
   };
   const char first = c.text()[0];
   for (const Entry& e : kBinaryOperators) {
-    if (e.op[0] == first && c.op(e.op)) return {e.op.size(), e.precedence, e.precedence == kAssign};
+    if (e.op[0] == first && c.op(e.op.data())) return {e.op.size(), e.precedence, e.precedence == kAssign};
   }
   return {};
 }
@@ -196,7 +196,7 @@ void Parser::member(Cursor& c) {
     const bool number =
         index[0] >= '0' && index[0] <= '9' &&
         index.find_first_not_of(hex ? "0123456789abcdefABCDEF_x" : "0123456789_.eE+-") == std::string_view::npos;
-    if (!number) c.error(concat("unexpected token: `", index, "`"));
+    if (!number) c.error(concat({"unexpected token: `", index, "`"}));
     return c.bump();
   }
   check_name(c);
@@ -306,7 +306,7 @@ Parser::Primary Parser::keyword_or_path_expression(Cursor& c, bool no_struct) {
   }
   if (t == "let") c.error("expected expression, found `let` statement");
   if (t == "box") c.error("`box_syntax` has been removed");
-  if (is_keyword(t) && !is_path_keyword(t)) c.error(concat("expected expression, found keyword `", t, "`"));
+  if (is_keyword(t) && !is_path_keyword(t)) c.error(concat({"expected expression, found keyword `", t, "`"}));
   return path_expression(c, no_struct) ? Primary::BlockLike : Primary::Plain;
 }
 
@@ -457,7 +457,7 @@ void Parser::match_arms(Cursor& in) {
 // without braces is the head's tail, left to the caller.
 Parser::Primary Parser::closure(Cursor& c) {
   if (c.ident("for")) higher_ranked(c);
-  for (const std::string_view qualifier : {"static", "async", "move"}) {
+  for (const char* qualifier : {"static", "async", "move"}) {
     if (c.ident(qualifier)) c.bump();
   }
   if (c.op("||")) {
@@ -556,7 +556,7 @@ void Parser::let_statement(Cursor& c) {
 
 bool Parser::at_nested_item(const Cursor& c) {
   if (c.ident("pub")) return true;
-  for (const std::string_view keyword : {"fn", "struct", "enum", "trait", "impl", "mod", "use", "type", "extern"}) {
+  for (const char* keyword : {"fn", "struct", "enum", "trait", "impl", "mod", "use", "type", "extern"}) {
     if (c.ident(keyword)) return true;
   }
   if (c.ident("union")) return c.any_ident(1);
@@ -577,7 +577,8 @@ void Parser::item_after_attributes(Cursor& c, ItemPlace place) {
   visibility(c);
   if (place == ItemPlace::Module && (c.ident("struct") || c.ident("enum") || (c.ident("union") && c.any_ident(1)))) {
     c.seek(begin);
-    item_at(c, false);
+    ItemInput ignored;
+    item_at(c, ignored, false);
     return;
   }
   if (place == ItemPlace::Impl && c.ident("default") && !c.punct('!', 1)) c.bump();
@@ -598,10 +599,10 @@ void Parser::item_after_attributes(Cursor& c, ItemPlace place) {
   if (c.ident("const") && !qualifier_or_fn(c, 1)) return const_or_static(c);
   // Qualifiers of functions, traits, impls and extern blocks, in their
   // order.
-  for (const std::string_view qualifier : {"const", "async", "unsafe", "safe", "auto", "extern"}) {
+  for (const char* qualifier : {"const", "async", "unsafe", "safe", "auto", "extern"}) {
     if (!c.ident(qualifier) || !qualifier_or_fn(c, 0)) continue;
     c.bump();
-    if (qualifier == "extern" && c.literal()) c.bump();  // the ABI
+    if (std::string_view(qualifier) == "extern" && c.literal()) c.bump();  // the ABI
   }
   if (c.ident("static")) return const_or_static(c);
   if (c.ident("fn")) return function(c);
@@ -618,7 +619,7 @@ void Parser::item_after_attributes(Cursor& c, ItemPlace place) {
 }
 
 bool Parser::qualifier_or_fn(const Cursor& c, std::size_t ahead) {
-  for (const std::string_view keyword : {"const", "async", "unsafe", "extern", "fn"}) {
+  for (const char* keyword : {"const", "async", "unsafe", "extern", "fn"}) {
     if (c.ident(keyword, ahead)) return true;
   }
   return (c.ident("safe", ahead) && (c.ident("fn", ahead + 1) || c.ident("static", ahead + 1))) ||

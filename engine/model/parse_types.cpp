@@ -15,6 +15,9 @@ TokenStream copy_of(TokenRange r) {
   return out;
 }
 
+// No trait's path starts at the first token: there is at least a `<` before.
+constexpr std::size_t kNoTrait = 0;
+
 }  // namespace
 
 // ---- generics ----------------------------------------------------------
@@ -354,7 +357,8 @@ TypeDecl Parser::type(Cursor& c, bool allow_plus) {
 // end in another type, which takes no `+`: a chain of them is read in a loop,
 // and the type is of the form of the first.
 TypeForm Parser::type_body(Cursor& c, bool allow_plus, TypeDecl& ty) {
-  std::optional<TypeForm> first;
+  bool prefixed = false;  // `first` is the form of the first prefix
+  TypeForm first = TypeForm::Path;
   while (true) {
     TypeForm form;
     if (c.punct('&')) {
@@ -373,21 +377,22 @@ TypeForm Parser::type_body(Cursor& c, bool allow_plus, TypeDecl& ty) {
         higher_ranked(c);
         if (!c.ident("fn") && !c.ident("unsafe") && !c.ident("extern")) {
           bounds(c);
-          return first.value_or(TypeForm::TraitObject);
+          return prefixed ? first : TypeForm::TraitObject;
         }
       }
-      if (!fn_pointer_head(c)) return first.value_or(TypeForm::FnPointer);
+      if (!fn_pointer_head(c)) return prefixed ? first : TypeForm::FnPointer;
       form = TypeForm::FnPointer;
     } else {
       break;
     }
-    if (!first) first = form;
+    if (!prefixed) first = form;
+    prefixed = true;
     allow_plus = false;
   }
-  if (!first) return type_after_prefixes(c, allow_plus, ty);
+  if (!prefixed) return type_after_prefixes(c, allow_plus, ty);
   TypeDecl behind;
   type_after_prefixes(c, false, behind);
-  return *first;
+  return first;
 }
 
 TypeForm Parser::type_after_prefixes(Cursor& c, bool allow_plus, TypeDecl& ty) {
@@ -424,7 +429,7 @@ TypeForm Parser::type_after_prefixes(Cursor& c, bool allow_plus, TypeDecl& ty) {
   }
   if (c.any_ident() || c.op("::")) {
     if (c.any_ident() && !c.ident("dyn") && !is_path_keyword(c.text()) && is_keyword(c.text())) {
-      c.error(concat("expected type, found keyword `", c.text(), "`"));
+      c.error(concat({"expected type, found keyword `", c.text(), "`"}));
     }
     const std::size_t first = path(c, PathStyle::Type);
     if (c.punct('!') &&
@@ -531,20 +536,20 @@ TypeForm Parser::array_or_slice_body(Cursor& in) {
 // after the angle brackets, `X`: that segment is the first one.
 // Deep enough for `<T as Tr>` to be read later, the path starts after it.
 TypeForm Parser::qualified_path(Cursor& c, TypeDecl& ty, PathStyle rest_style) {
-  std::optional<std::size_t> first;
+  std::size_t first = kNoTrait;
   if (!defer_angles(c, &Parser::qualified_self_later)) first = qualified_self(c);
   if (!c.op("::")) c.error("expected `::`");
   c.bump(2);
   const std::size_t rest = path(c, rest_style);
-  ty.first_segment = static_cast<std::uint32_t>(first.value_or(rest));
+  ty.first_segment = static_cast<std::uint32_t>(first == kNoTrait ? rest : first);
   return TypeForm::Path;
 }
 
-// `<T>` or `<T as Tr>`: returns where the trait's path starts, if it has one.
-std::optional<std::size_t> Parser::qualified_self(Cursor& c) {
+// `<T>` or `<T as Tr>`: returns where the trait's path starts, or kNoTrait.
+std::size_t Parser::qualified_self(Cursor& c) {
   c.bump();  // `<`
   type(c);
-  std::optional<std::size_t> first;
+  std::size_t first = kNoTrait;
   if (c.ident("as")) {
     c.bump();
     first = path(c, PathStyle::Type);

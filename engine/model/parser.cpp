@@ -19,23 +19,36 @@
 namespace talvex {
 namespace parsing {
 
-bool Cursor::op(std::string_view op) const {
-  for (std::size_t k = 0; k < op.size(); ++k) {
+// No identifier holds a NUL: the text's end is where the token's ends.
+bool Cursor::ident(const char* text, std::size_t ahead) const {
+  const Token* t = peek(ahead);
+  if (t == nullptr || t->kind != TokenKind::Ident) return false;
+  const std::string_view name = s_.text(*t);
+  for (std::size_t k = 0; k < name.size(); ++k) {
+    if (text[k] != name[k]) return false;
+  }
+  return text[name.size()] == '\0';
+}
+
+bool Cursor::op(const char* op) const {
+  for (std::size_t k = 0; op[k] != '\0'; ++k) {
     if (!punct(op[k], k)) return false;
-    if (k + 1 < op.size() && peek(k)->spacing != Spacing::Joint) return false;
+    if (op[k + 1] != '\0' && peek(k)->spacing != Spacing::Joint) return false;
   }
   return true;
 }
 
-void Cursor::error(std::string_view message) const {
-  if (at_end()) throw ParseError(concat("unexpected end of input, ", message), span());
+void Cursor::error(const char* message) const {
+  if (at_end()) throw ParseError(concat({"unexpected end of input, ", message}), span());
   throw ParseError(message, span());
 }
+
+void Cursor::error(const std::string& message) const { error(message.c_str()); }
 
 // The message is the same wherever the limit is hit, the end of the input included.
 DepthGuard::DepthGuard(int& depth, const Cursor& c) : depth_(depth) {
   if (depth_ == kMaxDepth) {
-    throw ParseError(concat("nesting too deep: more than ", std::to_string(kMaxDepth), " levels"), c.span());
+    throw ParseError(concat({"nesting too deep: more than ", std::to_string(kMaxDepth), " levels"}), c.span());
   }
   ++depth_;
 }
@@ -75,7 +88,7 @@ bool Parser::defer_angles(Cursor& c, Contents contents) {
 std::size_t Parser::angle_end(const Cursor& c) {
   constexpr std::uint32_t kUnbalanced = UINT32_MAX;
   if (angle_end_.empty()) angle_end_.resize(tokens_.size());
-  std::vector<std::size_t> open;
+  std::vector<std::uint32_t> open;
   std::size_t i = c.pos();
   while (i < c.end()) {
     if (is_punct(tokens_, i, '<')) {
@@ -86,7 +99,7 @@ std::size_t Parser::angle_end(const Cursor& c) {
         i = known;
         continue;
       }
-      open.push_back(i);
+      open.push_back(static_cast<std::uint32_t>(i));
     } else if (is_punct(tokens_, i, '>')) {
       const bool arrow = is_punct(tokens_, i - 1, '-') && tokens_[i - 1].spacing == Spacing::Joint;
       if (!arrow) {
@@ -97,7 +110,7 @@ std::size_t Parser::angle_end(const Cursor& c) {
     }
     i = next_index(tokens_, i);
   }
-  for (const std::size_t unbalanced : open) angle_end_[unbalanced] = kUnbalanced;
+  for (const std::uint32_t unbalanced : open) angle_end_[unbalanced] = kUnbalanced;
   return 0;
 }
 
@@ -112,27 +125,26 @@ void Parser::read_deferred() {
   }
 }
 
-ItemInput Parser::item() {
+void Parser::item(ItemInput& item) {
   Cursor c(tokens_, 0, tokens_.size());
-  ItemInput item = item_at(c);
+  item_at(c, item);
   expect_end(c);
   read_deferred();
-  return item;
 }
 
 // One item at the front of [begin, end), for callers that look for items
 // inside a larger stream: returns the index after it.
 std::size_t Parser::item_end(std::size_t begin, std::size_t end) {
   Cursor c(tokens_, begin, end);
-  item_at(c);
+  ItemInput ignored;
+  item_at(c, ignored);
   read_deferred();
   return c.pos();
 }
 
 // `kept`: the item is the one the parser returns, not one in a block,
 // whose generics need not be copied.
-ItemInput Parser::item_at(Cursor& c, bool kept) {
-  ItemInput item;
+void Parser::item_at(Cursor& c, ItemInput& item, bool kept) {
   item.attrs = outer_attributes(c);
   item.vis = visibility(c);
   if (c.ident("struct")) {
@@ -159,12 +171,10 @@ ItemInput Parser::item_at(Cursor& c, bool kept) {
   } else {
     c.error("expected one of: `struct`, `enum`, `union`");
   }
-  return item;
 }
 
-StructItem Parser::struct_item() {
+void Parser::struct_item(StructItem& item) {
   Cursor c(tokens_, 0, tokens_.size());
-  StructItem item;
   item.attrs = outer_attributes(c);
   item.vis = visibility(c);
   if (!c.ident("struct")) c.error("expected `struct`");
@@ -180,7 +190,6 @@ StructItem Parser::struct_item() {
   }
   expect_end(c);
   read_deferred();
-  return item;
 }
 
 void Parser::expect_end(const Cursor& c) {
@@ -309,14 +318,14 @@ Ident Parser::name(Cursor& c) { return ident_at(tokens_, name_index(c)); }
 void Parser::check_name(const Cursor& c) {
   if (!c.any_ident()) c.error("expected identifier");
   if (c.text() == "_") c.error("expected identifier, found reserved identifier `_`");
-  if (is_keyword(c.text())) c.error(concat("expected identifier, found keyword `", c.text(), "`"));
+  if (is_keyword(c.text())) c.error(concat({"expected identifier, found keyword `", c.text(), "`"}));
 }
 
 // A lifetime or a label, `'name`, at the cursor: no keyword but `static`
 // may name it, unless raw.
 void Parser::check_lifetime_name(const Cursor& c, std::string_view what) {
   const std::string_view name = c.text(1);
-  if (name != "static" && is_keyword(name)) c.error(concat(what, " cannot use keyword names"));
+  if (name != "static" && is_keyword(name)) c.error(concat({what, " cannot use keyword names"}));
 }
 
 void Parser::lifetime(Cursor& c, std::string_view what) {
@@ -452,35 +461,39 @@ std::vector<VariantDecl> Parser::variants(Cursor& in) {
 
 }  // namespace parsing
 
-ParseResult<ItemInput> parse_item(const TokenStream& tokens) {
+std::optional<ParseError> read_item(const TokenStream& tokens, ItemInput& item) {
   try {
-    return parsing::Parser(tokens).item();
+    parsing::Parser(tokens).item(item);
   } catch (ParseError& e) {
     return std::move(e);
   }
+  return std::nullopt;
 }
 
-ParseResult<std::size_t> parse_item_end(const TokenStream& tokens, std::size_t begin, std::size_t end) {
+std::optional<ParseError> read_item_end(const TokenStream& tokens, std::size_t begin, std::size_t end,
+                                        std::size_t& after) {
   if (begin > end || end > tokens.size()) return ParseError("item range out of bounds", Span::call_site());
   try {
-    return parsing::Parser(tokens).item_end(begin, end);
+    after = parsing::Parser(tokens).item_end(begin, end);
   } catch (ParseError& e) {
     return std::move(e);
   }
+  return std::nullopt;
 }
 
-ParseResult<StructItem> parse_struct_item(const TokenStream& tokens) {
+std::optional<ParseError> read_struct_item(const TokenStream& tokens, StructItem& item) {
   try {
-    return parsing::Parser(tokens).struct_item();
+    parsing::Parser(tokens).struct_item(item);
   } catch (ParseError& e) {
     return std::move(e);
   }
+  return std::nullopt;
 }
 
 ItemInput parse_item_or_fail(const TokenStream& tokens, std::string_view leading) {
-  ParseResult<ItemInput> parsed = parse_item(tokens);
-  if (auto* error = std::get_if<ParseError>(&parsed)) fail(leading, *error);
-  return std::move(*std::get_if<ItemInput>(&parsed));
+  ItemInput item;
+  if (const std::optional<ParseError> error = read_item(tokens, item)) fail(leading, *error);
+  return item;
 }
 
 }  // namespace talvex

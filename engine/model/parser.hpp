@@ -29,8 +29,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "model/item.hpp"
@@ -67,10 +70,10 @@ class Cursor {
     return t ? s_.text(*t) : std::string_view();
   }
 
-  bool ident(std::string_view text, std::size_t ahead = 0) const {
-    const Token* t = peek(ahead);
-    return t && t->kind == TokenKind::Ident && s_.text(*t) == text;
-  }
+  // The keywords, operators and messages the parser passes are its own
+  // literals, taken as C strings: a string_view made of a literal at each of
+  // the parser's hundreds of calls cost the compilers more than the call.
+  bool ident(const char* text, std::size_t ahead = 0) const;
   bool any_ident(std::size_t ahead = 0) const {
     const Token* t = peek(ahead);
     return t && t->kind == TokenKind::Ident;
@@ -87,7 +90,7 @@ class Cursor {
   // Out of line, unlike the accessors around it: its loop, inlined at every
   // call, made GCC's code for the parser some 15% larger, and expansions no
   // faster in the build's units.
-  bool op(std::string_view op) const;
+  bool op(const char* op) const;
   bool group(Delimiter d, std::size_t ahead = 0) const {
     const Token* t = peek(ahead);
     return t && t->kind == TokenKind::Open && t->delimiter == d;
@@ -108,7 +111,8 @@ class Cursor {
 
   Span span() const { return at_end() ? Span::call_site() : s_[pos_].span; }
 
-  [[noreturn]] void error(std::string_view message) const;
+  [[noreturn]] void error(const char* message) const;
+  [[noreturn]] void error(const std::string& message) const;
   // After an element of a comma-separated list: steps over the comma that
   // must follow it, unless the list ends there.
   void comma_unless_end() {
@@ -130,6 +134,35 @@ class Cursor {
   std::size_t end_;
 };
 
+// A stack of small plain records, kept as 32-bit words: the parser's pending
+// steps and deferred contents share the one vector of words, as do its
+// tables of indices, where a vector of each record type would be compiled
+// for each.
+template <class Record>
+class Records {
+ public:
+  bool empty() const { return words_.empty(); }
+  std::size_t size() const { return words_.size() / kWords; }
+  Record operator[](std::size_t i) const {
+    // Through void*: a record's default member initializers make GCC warn of
+    // copying its bytes, which its trivial copy allows.
+    Record record;
+    std::memcpy(static_cast<void*>(&record), words_.data() + i * kWords, sizeof(Record));
+    return record;
+  }
+  Record back() const { return (*this)[size() - 1]; }
+  void push_back(const Record& record) {
+    words_.resize(words_.size() + kWords);
+    std::memcpy(words_.data() + words_.size() - kWords, &record, sizeof(Record));
+  }
+  void pop_back() { words_.resize(words_.size() - kWords); }
+
+ private:
+  static_assert(std::is_trivially_copyable_v<Record> && sizeof(Record) % sizeof(std::uint32_t) == 0);
+  static constexpr std::size_t kWords = sizeof(Record) / sizeof(std::uint32_t);
+  std::vector<std::uint32_t> words_;
+};
+
 class DepthGuard {
  public:
   DepthGuard(int& depth, const Cursor& c);
@@ -144,10 +177,10 @@ class DepthGuard {
 class Parser {
  public:
   explicit Parser(const TokenStream& tokens) : tokens_(tokens) {}
-  ItemInput item();
+  void item(ItemInput& item);
   std::size_t item_end(std::size_t begin, std::size_t end);
-  ItemInput item_at(Cursor& c, bool kept = true);
-  StructItem struct_item();
+  void item_at(Cursor& c, ItemInput& item, bool kept = true);
+  void struct_item(StructItem& item);
 
  private:
   static void expect_end(const Cursor& c);
@@ -223,7 +256,7 @@ class Parser {
   TypeForm array_or_slice_body(Cursor& c);
   void array_or_slice_later(Cursor& c);
   TypeForm qualified_path(Cursor& c, TypeDecl& ty, PathStyle rest_style = PathStyle::Type);
-  std::optional<std::size_t> qualified_self(Cursor& c);
+  std::size_t qualified_self(Cursor& c);
   void qualified_self_later(Cursor& c);
   bool fn_pointer_head(Cursor& c);
   void fn_pointer_parameters(Cursor& c);
@@ -352,8 +385,8 @@ class Parser {
   // `<` that angle_end has scanned past: 0 when not scanned, kUnbalanced
   // when nothing balances it.
   std::vector<std::uint32_t> angle_end_;
-  std::vector<Deferred> deferred_;
-  std::vector<Pending> pending_;
+  Records<Deferred> deferred_;
+  Records<Pending> pending_;
 };
 
 }  // namespace talvex::parsing

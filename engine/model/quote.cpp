@@ -1,6 +1,6 @@
 #include "model/quote.hpp"
 
-#include <optional>
+#include <cstdint>
 
 #include "model/errors.hpp"
 #include "model/lexer.hpp"
@@ -19,11 +19,16 @@ void to_tokens(TokenStream& out, TupleIndex v) { out.push_literal(std::to_string
 
 namespace {
 
+// The element a repetition's pass binds its lists to, or none outside one:
+// a plain index rather than std::optional, whose members the engine's build
+// would compile for a use this small.
+constexpr std::size_t kOutsideRepetition = SIZE_MAX;
+
 class Expander {
  public:
   Expander(const TokenStream& tpl, Args args, TokenStream& out) : tpl_(tpl), args_(args), out_(out) {}
 
-  void run() { expand(0, tpl_.size(), std::nullopt); }
+  void run() { expand(0, tpl_.size(), kOutsideRepetition); }
 
   // At least the tokens run() makes, for reserving the output once: every
   // template token and value once, and a repetition's body again for each
@@ -50,7 +55,7 @@ class Expander {
     for (const Arg& arg : args_) {
       if (arg.name() == name) return arg;
     }
-    fail(concat("template names `#", name, "` but no value is bound to it"));
+    fail(concat({"template names `#", name, "` but no value is bound to it"}));
   }
 
   // A test of the token at hand, not a call of is_punct: it runs on every
@@ -76,7 +81,7 @@ class Expander {
 
   // The template's own tokens between interpolations, whole groups with
   // none inside included, are copied a run at a time.
-  void expand(std::size_t begin, std::size_t end, std::optional<std::size_t> element) {
+  void expand(std::size_t begin, std::size_t end, std::size_t element) {
     std::size_t run = begin;
     for (std::size_t i = begin; i < end;) {
       const Token& t = tpl_[i];
@@ -113,21 +118,21 @@ class Expander {
     return false;
   }
 
-  void interpolate(std::string_view name, std::optional<std::size_t> element) {
+  void interpolate(std::string_view name, std::size_t element) {
     const Arg& arg = lookup(name);
     if (!arg.is_list()) return arg.emit(out_, 0);
-    if (!element) fail(concat("template list `#", name, "` used outside a repetition"));
-    arg.emit(out_, *element);
+    if (element == kOutsideRepetition) fail(concat({"template list `#", name, "` used outside a repetition"}));
+    arg.emit(out_, element);
   }
 
   // `group` is the index of the repetition's parenthesis; returns the index
   // after the closing `*`.
-  std::size_t repeat(std::size_t group, std::size_t end, std::optional<std::size_t> element) {
-    if (element) fail("template repetitions do not nest");
+  std::size_t repeat(std::size_t group, std::size_t end, std::size_t element) {
+    if (element != kOutsideRepetition) fail("template repetitions do not nest");
     const std::size_t inner_begin = group + 1;
     const std::size_t inner_end = group + tpl_[group].extent;
     std::size_t next = inner_end + 1;
-    std::optional<char> separator;
+    char separator = 0;  // none
     if (next < end && tpl_[next].kind == TokenKind::Punct && !is_punct(tpl_, next, '*')) {
       separator = tpl_.text(next)[0];
       ++next;
@@ -135,7 +140,7 @@ class Expander {
     if (!is_punct(tpl_, next, '*') || next >= end) fail("template repetition must end with `*`");
     const std::size_t count = repetition_count(inner_begin, inner_end);
     for (std::size_t k = 0; k < count; ++k) {
-      if (separator && k > 0) out_.push_punct(*separator);
+      if (separator != 0 && k > 0) out_.push_punct(separator);
       expand(inner_begin, inner_end, k);
     }
     return next + 1;
@@ -143,16 +148,17 @@ class Expander {
 
   // Every list named inside a repetition must have the same length.
   std::size_t repetition_count(std::size_t begin, std::size_t end) const {
-    std::optional<std::size_t> count;
+    constexpr std::size_t kNoList = SIZE_MAX;
+    std::size_t count = kNoList;
     for (std::size_t i = begin; i + 1 < end; ++i) {
       if (!is_punct(tpl_, i, '#') || tpl_[i + 1].kind != TokenKind::Ident) continue;
       const Arg& arg = lookup(tpl_.text(i + 1));
       if (!arg.is_list()) continue;
-      if (count && *count != arg.size()) fail("template repetition over lists of different lengths");
+      if (count != kNoList && count != arg.size()) fail("template repetition over lists of different lengths");
       count = arg.size();
     }
-    if (!count) fail("template repetition names no list");
-    return *count;
+    if (count == kNoList) fail("template repetition names no list");
+    return count;
   }
 
   const TokenStream& tpl_;
@@ -181,7 +187,7 @@ TokenStream Template::expand(Args args) const {
 TokenStream quote(std::string_view source, Args args) { return Template(source).expand(args); }
 
 Ident format_ident(std::string_view text) {
-  if (!is_valid_ident(text)) fail(concat(debug_quoted(text), " is not a valid Ident"));
+  if (!is_valid_ident(text)) fail(concat({debug_quoted(text), " is not a valid Ident"}));
   return Ident{std::string(text), Span::call_site()};
 }
 

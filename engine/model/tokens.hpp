@@ -100,13 +100,14 @@ struct Literal {
 
 class TokenStream {
  public:
-  // Streams are created, moved and dropped all over the engine; their
+  // Streams are created, moved and dropped all over the engine; those
   // special members are compiled once, in tokens.cpp, rather than inline at
-  // every one of those places.
+  // every one of those places. The engine never copies a stream: the copies
+  // stay inline, compiled only where a test or tool makes one.
   TokenStream();
-  TokenStream(const TokenStream& other);
+  TokenStream(const TokenStream& other) = default;
   TokenStream(TokenStream&& other) noexcept;
-  TokenStream& operator=(const TokenStream& other);
+  TokenStream& operator=(const TokenStream& other) = default;
   TokenStream& operator=(TokenStream&& other) noexcept;
   ~TokenStream();
 

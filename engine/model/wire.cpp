@@ -45,21 +45,18 @@ constexpr bool is_punct_char(std::uint8_t c) {
 
 }  // namespace
 
-std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buffer) {
+std::optional<std::string> decode_into(std::span<const std::uint8_t> buffer, TokenStream& out) {
+  auto bad = [](std::string_view why) -> std::optional<std::string> {
+    std::string message = "malformed token buffer: ";
+    message += why;
+    return message;
+  };
   // Token texts are stored at 32-bit offsets.
-  if (buffer.size() > UINT32_MAX) {
-    return DecodeError{"malformed token buffer: larger than 4 GiB"};
-  }
-  TokenStream out;
+  if (buffer.size() > UINT32_MAX) return bad("larger than 4 GiB");
   out.reserve(buffer.size() / 4, buffer.size());
-  std::vector<std::size_t> open;
+  std::vector<std::uint32_t> open;  // 32 bits, as the engine's other stacks of indices
   Reader r(buffer);
   std::uint32_t handle = 0;
-  auto bad = [](std::string_view why) -> std::variant<TokenStream, DecodeError> {
-    DecodeError error{"malformed token buffer: "};
-    error.message += why;
-    return error;
-  };
   while (!r.done()) {
     std::uint8_t tag = 0;
     r.byte(tag);
@@ -101,7 +98,7 @@ std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buff
           case TALVEX_DELIMITER_NONE: break;
           default: return bad("invalid group");
         }
-        open.push_back(out.open_group(static_cast<Delimiter>(delimiter), Span{handle++}));
+        open.push_back(static_cast<std::uint32_t>(out.open_group(static_cast<Delimiter>(delimiter), Span{handle++})));
         break;
       }
       case TALVEX_TAG_CLOSE:
@@ -114,7 +111,7 @@ std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buff
     if (handle == Span::kCallSite) return bad("too many tokens");
   }
   if (!open.empty()) return bad("unclosed group");
-  return out;
+  return std::nullopt;
 }
 
 namespace {

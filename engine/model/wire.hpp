@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "model/tokens.hpp"
@@ -19,7 +21,19 @@ struct DecodeError {
   std::string message;
 };
 
-std::variant<TokenStream, DecodeError> decode(std::span<const std::uint8_t> buffer);
+// Decodes `buffer` into `tokens`, which must be empty; returns why it is
+// malformed, if it is.
+std::optional<std::string> decode_into(std::span<const std::uint8_t> buffer, TokenStream& tokens);
+
+// The same as one value, for the tests and tools. A template only so that it
+// is compiled where it is called: the engine's own unit never compiles
+// std::variant's machinery.
+template <class Tokens = TokenStream>
+std::variant<Tokens, DecodeError> decode(std::span<const std::uint8_t> buffer) {
+  Tokens tokens;
+  if (std::optional<std::string> error = decode_into(buffer, tokens)) return DecodeError{std::move(*error)};
+  return tokens;
+}
 
 // The most bytes the encoding of `tokens` can take; then the encoding itself,
 // in one pass, into a buffer of that size. Returns the bytes it wrote.

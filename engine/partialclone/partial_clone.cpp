@@ -28,6 +28,10 @@ TokenStream copy_of(const CopyTemplates& templates, FieldCopyMode mode, const So
   return templates.by_default.expand({});
 }
 
+// The name of a named field, as a template binds a list of them:
+// `{"f", fields, field_name}`.
+constexpr auto field_name = [](const FieldDecl& field) -> const Ident& { return *field.name; };
+
 struct ArmTemplates {
   Template named{"Self::#v { #( #pat , )* } => Self::#v { #( #f : #copy , )* }"};
   Template unnamed{"Self::#v ( #( #b , )* ) => Self::#v ( #( #copy , )* )"};
@@ -37,25 +41,25 @@ struct ArmTemplates {
   Template ignored_field{"#f: _"};
 };
 
-TokenStream variant_arm(const ArmTemplates& arms, const CopyTemplates& copy, const VariantDecl& variant) {
+// Out of line: Clang inlines a function called once whatever its size, and the
+// grown caller costs its optimiser more than the two apart.
+[[gnu::noinline]] TokenStream variant_arm(const ArmTemplates& arms, const CopyTemplates& copy,
+                                          const VariantDecl& variant) {
   const std::vector<FieldDecl>& fields = variant.fields.fields;
   std::vector<TokenStream> copies;
   copies.reserve(fields.size());
   switch (variant.fields.kind) {
     case FieldsKind::Named: {
-      std::vector<Ident> names;
       std::vector<TokenStream> patterns;
-      names.reserve(fields.size());
       patterns.reserve(fields.size());
       for (const FieldDecl& field : fields) {
         const Ident& name = *field.name;
         const FieldCopyMode mode = parse_partial_clone_attr(field);
-        names.push_back(name);
         const Template& pattern = mode == FieldCopyMode::Default ? arms.ignored_field : arms.bound_field;
         patterns.push_back(pattern.expand({{"f", name}}));
         copies.push_back(copy_of(copy, mode, name));
       }
-      return arms.named.expand({{"v", variant.name}, {"pat", patterns}, {"f", names}, {"copy", copies}});
+      return arms.named.expand({{"v", variant.name}, {"pat", patterns}, {"f", fields, field_name}, {"copy", copies}});
     }
     case FieldsKind::Unnamed: {
       std::vector<Ident> bindings;
@@ -63,7 +67,7 @@ TokenStream variant_arm(const ArmTemplates& arms, const CopyTemplates& copy, con
       for (std::size_t i = 0; i < fields.size(); ++i) {
         const FieldCopyMode mode = parse_partial_clone_attr(fields[i]);
         // Positions count the ignored fields too, so `t2` is always the third field.
-        bindings.push_back(format_ident(mode == FieldCopyMode::Default ? "_" : concat("t", std::to_string(i))));
+        bindings.push_back(format_ident(mode == FieldCopyMode::Default ? "_" : concat({"t", std::to_string(i)})));
         copies.push_back(copy_of(copy, mode, bindings.back()));
       }
       return arms.unnamed.expand({{"v", variant.name}, {"b", bindings}, {"copy", copies}});
@@ -107,13 +111,10 @@ TokenStream partial_clone_struct_body(const FieldSet& fields) {
   switch (fields.kind) {
     case FieldsKind::Named: {
       const Template source("&self.#f");
-      std::vector<Ident> names;
-      names.reserve(fields.fields.size());
       for (const FieldDecl& field : fields.fields) {
-        names.push_back(*field.name);
-        copies.push_back(copy_of(copy, parse_partial_clone_attr(field), source.expand({{"f", names.back()}})));
+        copies.push_back(copy_of(copy, parse_partial_clone_attr(field), source.expand({{"f", *field.name}})));
       }
-      return quote("Self { #( #f : #copy , )* }", {{"f", names}, {"copy", copies}});
+      return quote("Self { #( #f : #copy , )* }", {{"f", fields.fields, field_name}, {"copy", copies}});
     }
     case FieldsKind::Unnamed: {
       const Template source("&self.#i");
@@ -128,7 +129,7 @@ TokenStream partial_clone_struct_body(const FieldSet& fields) {
   return quote("Self");
 }
 
-TokenStream partial_clone_enum_body(std::span<const VariantDecl> variants) {
+TokenStream partial_clone_enum_body(const std::vector<VariantDecl>& variants) {
   // `match self {}` on a reference does not compile for an enum without
   // variants; matching the value does, and has no arm to move out of.
   if (variants.empty()) return quote("match *self { }");
@@ -141,15 +142,16 @@ TokenStream partial_clone_enum_body(std::span<const VariantDecl> variants) {
 }
 
 TokenStream partial_clone(const TokenStream& input) {
-  const ItemInput item = parse_item_or_fail(input, "Unable to parse input");
+  ItemInput item = parse_item_or_fail(input, "Unable to parse input");
   TokenStream body;
   switch (item.data.kind) {
     case ItemKind::Struct: body = partial_clone_struct_body(item.data.fields); break;
     case ItemKind::Enum: body = partial_clone_enum_body(item.data.variants); break;
-    case ItemKind::Union: fail(concat("PartialClone does not support unions; ", item.name.text, " is a union"));
+    case ItemKind::Union: fail(concat({"PartialClone does not support unions; ", item.name.text, " is a union"}));
   }
+  // Moved on rather than copied: nothing reads the item's own generics after.
   const GenericsDecl generics =
-      with_bound_on_type_params(item.generics, quote("::talvex_common::frontend::PartialClone"));
+      with_bound_on_type_params(std::move(item.generics), quote("::talvex_common::frontend::PartialClone"));
   return quote(
       "impl #impl_generics ::talvex_common::frontend::PartialClone for #name #type_generics #where_clause {"
       "  fn partial_clone(&self) -> Self { #body }"

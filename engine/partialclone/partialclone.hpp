@@ -2,7 +2,7 @@
 // at all (its Default).
 #pragma once
 
-#include <span>
+#include <vector>
 
 #include "model/item.hpp"
 
@@ -14,6 +14,6 @@ TokenStream partial_clone(const TokenStream& input);
 
 FieldCopyMode parse_partial_clone_attr(const FieldDecl& field);
 TokenStream partial_clone_struct_body(const FieldSet& fields);
-TokenStream partial_clone_enum_body(std::span<const VariantDecl> variants);
+TokenStream partial_clone_enum_body(const std::vector<VariantDecl>& variants);
 
 }  // namespace talvex::partialclone

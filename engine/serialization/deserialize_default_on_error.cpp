@@ -1,5 +1,4 @@
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "model/item.hpp"
@@ -9,18 +8,21 @@
 namespace talvex::serialization {
 namespace {
 
+// The helpers stay out of line: Clang inlines a function called once whatever
+// its size, and the grown generator costs its optimiser more than the parts.
+//
 // The fallback name is built from the names' plain text: the `r#` of a raw
 // identifier would put a `#` in the middle of the new identifier.
-Ident fallback_name(const Ident& struct_name, const Ident& field_name) {
-  return format_ident(concat("__deserialize_", struct_name.name(), "_", field_name.name(), "_default_on_error"));
+[[gnu::noinline]] Ident fallback_name(const Ident& struct_name, const Ident& field_name) {
+  return format_ident(concat({"__deserialize_", struct_name.name(), "_", field_name.name(), "_default_on_error"}));
 }
 
 // Only `cfg` is carried over to the fallback function, so that it exists
-// exactly when its field does.
-std::vector<AttributeDecl> cfg_attributes(const FieldDecl& field) {
-  std::vector<AttributeDecl> cfgs;
+// exactly when its field does: the attributes' tokens, one after another.
+[[gnu::noinline]] TokenStream cfg_attributes(const FieldDecl& field) {
+  TokenStream cfgs;
   for (const AttributeDecl& attr : field.attrs) {
-    if (attr.is("cfg")) cfgs.push_back(attr);
+    if (attr.is("cfg")) cfgs.append(attr.tokens);
   }
   return cfgs;
 }
@@ -28,14 +30,12 @@ std::vector<AttributeDecl> cfg_attributes(const FieldDecl& field) {
 }  // namespace
 
 TokenStream deserialize_default_on_error(const TokenStream& item) {
-  const ParseResult<StructItem> parsed = parse_struct_item(item);
-  const StructItem* parsed_struct = std::get_if<StructItem>(&parsed);
-  if (parsed_struct == nullptr) fail("macro can only be applied to struct definitions");
-  const StructItem& definition = *parsed_struct;
+  StructItem definition;
+  if (read_struct_item(item, definition)) fail("macro can only be applied to struct definitions");
   if (!definition.generics.empty()) fail("macro does not support structs with generic parameters");
 
   const Template fallback_fn_template(R"rs(
-      #( #field_cfg )*
+      #field_cfgs
       fn #fallback_name<'de, D>(deserializer: D) -> ::std::result::Result<#ty, D::Error>
       where
           D: ::serde::Deserializer<'de>,
@@ -58,7 +58,7 @@ TokenStream deserialize_default_on_error(const TokenStream& item) {
   for (const FieldDecl& field : definition.fields.fields) {
     if (!field.name) fail("macro does not support structs with unnamed fields");
     const Ident fallback = fallback_name(definition.name, *field.name);
-    fallback_fns.push_back(fallback_fn_template.expand({{"field_cfg", cfg_attributes(field)},
+    fallback_fns.push_back(fallback_fn_template.expand({{"field_cfgs", cfg_attributes(field)},
                                                         {"fallback_name", fallback},
                                                         {"ty", field.ty},
                                                         {"field", *field.name},

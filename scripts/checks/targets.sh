@@ -40,7 +40,7 @@ pass "x86_64-pc-windows-msvc: cl gets -O1 for OPT_LEVEL 0, 1, s and z, -O2 for 2
 out=$check_dir/macos
 run_build_script "$program" x86_64-apple-darwin "$out" PATH="$scratch/bin:$PATH" CXX=clang++ AR=ar \
     MACOSX_DEPLOYMENT_TARGET=10.12 STAND_IN_LOG="$out/commands"
-expect_unit "$out" 'clang++ .*-mmacosx-version-min=10.12 -std=c++20 .*-fvisibility=hidden' ' -Og '
+expect_unit "$out" 'clang++ .*-mmacosx-version-min=10.12 -std=c++20 .*-fvisibility=hidden' ' -Oz '
 grep -q -- '-finline-functions-called-once' "$out/commands" && fail "macos: a GCC flag given to Clang"
 grep -qx 'cargo:rustc-link-lib=c++' "$out/output" || fail "macos: libc++ is not linked"
 pass "x86_64-apple-darwin: Clang gets C++20 and the deployment target; libc++ is linked"
