@@ -442,12 +442,19 @@ def wine_session(msvc_env):
     # No pipes: the server and services that outlive these commands would
     # hold them open.
     quiet = {"env": env, "stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+    # Wine's programs with the address layout fixed: with it random, Wine
+    # now and then finds the address of its shared data taken and fails.
+    wine = ["setarch", os.uname().machine, "--addr-no-randomize", "wine"]
     if not (Path(prefix) / "system.reg").exists():
         log("making the Wine prefix (once)")
-        subprocess.run(["wine", "wineboot", "--init"], check=True, **quiet)
+        subprocess.run(wine + ["wineboot", "--init"], check=True, **quiet)
+    # A server left running (the one that made the prefix) goes first: a
+    # persistent one cannot start beside it.
+    subprocess.run(["wineserver", "-k"], **quiet)
+    subprocess.run(["wineserver", "-w"], **quiet)
     subprocess.run(["wineserver", "-p"], check=True, **quiet)
     # The prefix's services, started by the first program.
-    subprocess.run(["wine", "cmd", "/c", "exit"], **quiet)
+    subprocess.run(wine + ["cmd", "/c", "exit"], **quiet)
 
 
 def wine_done(msvc_env):

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     case TALVEX_STATUS_PANIC:
       if (result.data == nullptr || result.size == 0) fault("a failure without its message");
-      if (!talvex::fuzz::detail::is_utf8(std::string_view(reinterpret_cast<const char*>(out.data()), out.size()))) {
+      if (!talvex::is_valid_utf8(std::string_view(reinterpret_cast<const char*>(out.data()), out.size()))) {
         fault("failure message not UTF-8");
       }
       break;

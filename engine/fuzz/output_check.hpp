@@ -35,56 +35,6 @@ inline std::optional<std::vector<bool>> input_handles(std::span<const std::uint8
 
 namespace detail {
 
-class OutputReader {
- public:
-  explicit OutputReader(std::span<const std::uint8_t> data) : data_(data) {}
-
-  bool done() const { return pos_ == data_.size(); }
-  std::size_t pos() const { return pos_; }
-
-  bool byte(std::uint8_t& out) {
-    if (pos_ >= data_.size()) return false;
-    out = data_[pos_++];
-    return true;
-  }
-  bool u32(std::uint32_t& out) {
-    if (data_.size() - pos_ < 4) return false;
-    out = 0;
-    for (int k = 0; k < 4; ++k) out |= std::uint32_t(data_[pos_ + k]) << (8 * k);
-    pos_ += 4;
-    return true;
-  }
-  bool text(std::string_view& out) {
-    std::uint32_t size = 0;
-    if (!u32(size) || data_.size() - pos_ < size) return false;
-    out = std::string_view(reinterpret_cast<const char*>(data_.data() + pos_), size);
-    pos_ += size;
-    return true;
-  }
-
- private:
-  std::span<const std::uint8_t> data_;
-  std::size_t pos_ = 0;
-};
-
-inline bool is_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : c >> 5 == 0x6 ? 2 : c >> 4 == 0xE ? 3 : c >> 3 == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    std::uint32_t cp = len == 1 ? c : c & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if (cc >> 6 != 0x2) return false;
-      cp = cp << 6 | (cc & 0x3F);
-    }
-    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
-
 inline bool is_usize(std::string_view s) {
   if (s.empty() || s.size() > 20) return false;
   for (const char c : s) {
@@ -98,7 +48,7 @@ inline bool is_usize(std::string_view s) {
 // The first fault of `output`, or nothing when the bridge accepts it.
 inline std::optional<std::string> check_output(std::span<const std::uint8_t> output,
                                                const std::vector<bool>& input_is_group) {
-  detail::OutputReader r(output);
+  wire::Reader r(output);
   std::size_t open = 0;
   while (!r.done()) {
     const std::string at = " at byte " + std::to_string(r.pos());
@@ -110,7 +60,7 @@ inline std::optional<std::string> check_output(std::span<const std::uint8_t> out
         std::string_view text;
         if (!r.byte(flags) || !r.text(text)) return "truncated identifier" + at;
         if (flags != 0 && flags != TALVEX_FLAG_RAW) return "unknown identifier flags" + at;
-        if (!detail::is_utf8(text)) return "identifier not UTF-8" + at;
+        if (!is_valid_utf8(text)) return "identifier not UTF-8" + at;
         const bool raw = flags == TALVEX_FLAG_RAW;
         const std::string full = (raw ? "r#" : "") + std::string(text);
         if (!is_valid_ident(full) || (!raw && text.starts_with("r#"))) return "invalid identifier `" + full + "`" + at;
@@ -119,10 +69,7 @@ inline std::optional<std::string> check_output(std::span<const std::uint8_t> out
       case TALVEX_TAG_PUNCT: {
         std::uint8_t ch = 0, spacing = 0;
         if (!r.byte(ch) || !r.byte(spacing)) return "truncated punctuation" + at;
-        if (ch == 0 ||
-            std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(static_cast<char>(ch)) == std::string_view::npos) {
-          return "invalid punctuation" + at;
-        }
+        if (!is_punctuation_char(static_cast<char>(ch))) return "invalid punctuation" + at;
         if (spacing != TALVEX_SPACING_ALONE && spacing != TALVEX_SPACING_JOINT) return "unknown spacing" + at;
         break;
       }
@@ -130,7 +77,7 @@ inline std::optional<std::string> check_output(std::span<const std::uint8_t> out
         std::uint8_t form = 0;
         std::string_view text;
         if (!r.byte(form) || !r.text(text)) return "truncated literal" + at;
-        if (!detail::is_utf8(text)) return "literal not UTF-8" + at;
+        if (!is_valid_utf8(text)) return "literal not UTF-8" + at;
         switch (form) {
           case TALVEX_FORM_STRING: break;
           case TALVEX_FORM_USIZE_SUFFIXED:

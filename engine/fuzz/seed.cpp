@@ -248,7 +248,7 @@ void write_dictionaries(const fs::path& out) {
     t.push_ident(w);
     wire_dict += dict_entry(wire::encode_input(t));
   }
-  for (const char c : std::string_view("=<>!~+-*/%^&|@.,;:#$?'")) {
+  for (const char c : kPunctuationChars) {
     for (const Spacing spacing : {Spacing::Alone, Spacing::Joint}) {
       TokenStream t;
       t.push_punct(c, spacing);

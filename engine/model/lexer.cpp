@@ -12,10 +12,13 @@ namespace talvex {
 namespace {
 
 // Bit c is set for each punctuation character c, all ASCII: a test of one
-// bit rather than a search, on every punctuation mark of every template.
+// bit rather than a search, on every punctuation mark of every template. A
+// quote starts a lifetime there, never a punctuation token.
 constexpr std::array<std::uint64_t, 2> kPunctMask = [] {
   std::array<std::uint64_t, 2> mask{};
-  for (const char c : std::string_view("=<>!~+-*/%^&|@.,;:#$?")) mask[c / 64] |= std::uint64_t{1} << (c % 64);
+  for (const char c : kPunctuationChars) {
+    if (c != '\'') mask[c / 64] |= std::uint64_t{1} << (c % 64);
+  }
   return mask;
 }();
 

@@ -49,6 +49,12 @@ struct Span {
   friend constexpr bool operator==(Span, Span) = default;
 };
 
+// The characters a punctuation token can hold, the compiler's own set: the
+// token buffers carry no other, and the template lexer reads these but the
+// quote (a lifetime's start there).
+inline constexpr std::string_view kPunctuationChars = "=<>!~+-*/%^&|@.,;:#$?'";
+constexpr bool is_punctuation_char(char c) { return c != '\0' && kPunctuationChars.find(c) != std::string_view::npos; }
+
 struct Token {
   // Into the owning stream's pool, where the text of the token before ends:
   // the texts lie there in the order of their tokens, with nothing between.
@@ -191,6 +197,7 @@ std::size_t decode_utf8(std::string_view text, std::size_t at, std::uint32_t& cp
 
 // Length in bytes of the longest prefix of text that is valid UTF-8.
 std::size_t utf8_valid_prefix(std::string_view text);
+inline bool is_valid_utf8(std::string_view text) { return utf8_valid_prefix(text) == text.size(); }
 
 // Appends `\u{...}` for `cp`, in lowercase hex without leading zeros, as
 // Rust writes it.

@@ -6,44 +6,6 @@
 #include "host/talvex_wire.h"
 
 namespace talvex::wire {
-namespace {
-
-bool valid_utf8(std::string_view s) { return utf8_valid_prefix(s) == s.size(); }
-
-class Reader {
- public:
-  explicit Reader(std::span<const std::uint8_t> b) : b_(b) {}
-  bool done() const { return pos_ >= b_.size(); }
-  bool byte(std::uint8_t& out) {
-    if (pos_ >= b_.size()) return false;
-    out = b_[pos_++];
-    return true;
-  }
-  bool u32(std::uint32_t& out) {
-    if (b_.size() - pos_ < 4) return false;
-    out = std::uint32_t(b_[pos_]) | std::uint32_t(b_[pos_ + 1]) << 8 | std::uint32_t(b_[pos_ + 2]) << 16 |
-          std::uint32_t(b_[pos_ + 3]) << 24;
-    pos_ += 4;
-    return true;
-  }
-  bool text(std::string_view& out) {
-    std::uint32_t len = 0;
-    if (!u32(len) || b_.size() - pos_ < len) return false;
-    out = std::string_view(reinterpret_cast<const char*>(b_.data() + pos_), len);
-    pos_ += len;
-    return true;
-  }
-
- private:
-  std::span<const std::uint8_t> b_;
-  std::size_t pos_ = 0;
-};
-
-constexpr bool is_punct_char(std::uint8_t c) {
-  return std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-}  // namespace
 
 std::optional<std::string> decode_into(std::span<const std::uint8_t> buffer, TokenStream& out) {
   auto bad = [](std::string_view why) -> std::optional<std::string> {
@@ -75,7 +37,8 @@ std::optional<std::string> decode_into(std::span<const std::uint8_t> buffer, Tok
       case TALVEX_TAG_PUNCT: {
         std::uint8_t ch = 0, spacing = 0;
         if (!r.byte(ch) || !r.byte(spacing)) return bad("truncated punctuation");
-        if (!is_punct_char(ch) || (spacing != TALVEX_SPACING_ALONE && spacing != TALVEX_SPACING_JOINT)) {
+        if (!is_punctuation_char(static_cast<char>(ch)) ||
+            (spacing != TALVEX_SPACING_ALONE && spacing != TALVEX_SPACING_JOINT)) {
           return bad("invalid punctuation");
         }
         out.push_punct(static_cast<char>(ch), static_cast<Spacing>(spacing), Span{handle++});
@@ -84,7 +47,7 @@ std::optional<std::string> decode_into(std::span<const std::uint8_t> buffer, Tok
       case TALVEX_TAG_LITERAL: {
         std::string_view text;
         if (!r.text(text)) return bad("truncated literal");
-        if (text.empty() || !valid_utf8(text)) return bad("invalid literal");
+        if (text.empty() || !is_valid_utf8(text)) return bad("invalid literal");
         out.push_literal(text, LiteralForm::Written, Span{handle++});
         break;
       }

@@ -10,12 +10,46 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
 #include "model/tokens.hpp"
 
 namespace talvex::wire {
+
+// Reads the records of a buffer: a byte, a little-endian 32-bit word, a
+// text after its length; each false, reading nothing, where the buffer ends
+// too soon.
+class Reader {
+ public:
+  explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  bool done() const { return pos_ >= bytes_.size(); }
+  std::size_t pos() const { return pos_; }
+  bool byte(std::uint8_t& out) {
+    if (pos_ >= bytes_.size()) return false;
+    out = bytes_[pos_++];
+    return true;
+  }
+  bool u32(std::uint32_t& out) {
+    if (bytes_.size() - pos_ < 4) return false;
+    out = std::uint32_t(bytes_[pos_]) | std::uint32_t(bytes_[pos_ + 1]) << 8 | std::uint32_t(bytes_[pos_ + 2]) << 16 |
+          std::uint32_t(bytes_[pos_ + 3]) << 24;
+    pos_ += 4;
+    return true;
+  }
+  bool text(std::string_view& out) {
+    std::uint32_t size = 0;
+    if (!u32(size) || bytes_.size() - pos_ < size) return false;
+    out = std::string_view(reinterpret_cast<const char*>(bytes_.data() + pos_), size);
+    pos_ += size;
+    return true;
+  }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t pos_ = 0;
+};
 
 struct DecodeError {
   std::string message;
