@@ -5,6 +5,7 @@
 #include "config/config.hpp"
 #include "model/generics.hpp"
 #include "model/nested.hpp"
+#include "model/out_of_line.hpp"
 #include "model/quote.hpp"
 
 namespace talvex::config {
@@ -19,7 +20,7 @@ bool has(OptionBits options, CfgDisplayAttr option) { return ((options >> static
 // Out of line, as each generator's helpers: Clang inlines a function called
 // once whatever its size, and the one grown function costs its optimiser more
 // than the two apart. Nothing hot calls them.
-[[gnu::noinline]] OptionBits option_bits(const FieldDecl& field) {
+TALVEX_NOINLINE OptionBits option_bits(const FieldDecl& field) {
   OptionBits bits = 0;
   for (const CfgDisplayAttr option : parse_cfg_display_attrs(field)) bits |= OptionBits{1} << static_cast<int>(option);
   return bits;
@@ -54,8 +55,8 @@ struct LineTemplates {
   Template last_line{R"(::std::write!(f, "{}", #shown))"};
 };
 
-[[gnu::noinline]] TokenStream field_line(const LineTemplates& templates, const FieldDecl& field, OptionBits options,
-                                         bool last) {
+TALVEX_NOINLINE TokenStream field_line(const LineTemplates& templates, const FieldDecl& field, OptionBits options,
+                                       bool last) {
   if (!field.name) fail("ConfigDisplay derive macro only supports structs with named fields");
   const Ident& name = *field.name;
   const std::string label = concat({"  ", name.text, ": ", has(options, CfgDisplayAttr::DebugFmt) ? "{:?}" : "{}"});

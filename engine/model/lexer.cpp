@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/errors.hpp"
+#include "model/out_of_line.hpp"
 
 namespace talvex {
 namespace {
@@ -46,7 +47,7 @@ bool has_at(std::string_view run, std::size_t i, std::string_view op) {
 // strings reach the host as values rather than source text. Out of line, as
 // the reader's rarer steps below: Clang inlines what is called once whatever
 // its size, and the one grown loop costs its optimiser more than the parts.
-[[gnu::noinline]] std::optional<std::string> simple_string_value(std::string_view text) {
+TALVEX_NOINLINE std::optional<std::string> simple_string_value(std::string_view text) {
   if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
   std::string value;
   for (std::size_t i = 1; i + 1 < text.size(); ++i) {
@@ -130,7 +131,7 @@ class TemplateReader {
 
   // Digits, a fraction when a digit follows the point, and a suffix; a
   // radix prefix reads as the start of the suffix.
-  [[gnu::noinline]] void number() {
+  TALVEX_NOINLINE void number() {
     const std::size_t start = i_;
     std::size_t end = ident_end(i_);
     if (end + 1 < src_.size() && src_[end] == '.' && is_ascii_digit(src_[end + 1])) end = ident_end(end + 1);
@@ -138,7 +139,7 @@ class TemplateReader {
     i_ = end;
   }
 
-  [[gnu::noinline]] void string_literal() {
+  TALVEX_NOINLINE void string_literal() {
     const std::size_t start = i_;
     std::size_t end = i_ + 1;
     while (end < src_.size() && src_[end] != '"') end += src_[end] == '\\' ? 2 : 1;
@@ -154,7 +155,7 @@ class TemplateReader {
 
   // A character literal (`'x'`, `'\n'`), or a lifetime: `'` Joint, then its
   // name.
-  [[gnu::noinline]] void quote() {
+  TALVEX_NOINLINE void quote() {
     const std::size_t start = i_;
     std::size_t at = i_ + 1;
     if (at < src_.size() && src_[at] == '\\') {
@@ -176,7 +177,7 @@ class TemplateReader {
     i_ = at + 1;
   }
 
-  [[gnu::noinline]] void close(char c) {
+  TALVEX_NOINLINE void close(char c) {
     const std::string_view shown(&c, 1);
     if (open_.empty()) error_at(i_, concat({"unexpected closing delimiter: `", shown, "`"}));
     if (close_char(out_[open_.back()].delimiter) != c) {
@@ -207,7 +208,7 @@ class TemplateReader {
 
   // Line and column (in characters) of `offset`, counted from the start:
   // only a mistake asks.
-  [[noreturn, gnu::noinline]] void error_at(std::size_t offset, std::string_view message) const {
+  [[noreturn]] TALVEX_NOINLINE void error_at(std::size_t offset, std::string_view message) const {
     std::uint32_t line = 1, column = 1;
     for (std::size_t k = 0; k < offset; ++k) {
       if (src_[k] == '\n') {

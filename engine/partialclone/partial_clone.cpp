@@ -4,6 +4,7 @@
 
 #include "model/generics.hpp"
 #include "model/nested.hpp"
+#include "model/out_of_line.hpp"
 #include "model/quote.hpp"
 #include "partialclone/partialclone.hpp"
 
@@ -43,8 +44,8 @@ struct ArmTemplates {
 
 // Out of line: Clang inlines a function called once whatever its size, and the
 // grown caller costs its optimiser more than the two apart.
-[[gnu::noinline]] TokenStream variant_arm(const ArmTemplates& arms, const CopyTemplates& copy,
-                                          const VariantDecl& variant) {
+TALVEX_NOINLINE TokenStream variant_arm(const ArmTemplates& arms, const CopyTemplates& copy,
+                                        const VariantDecl& variant) {
   const std::vector<FieldDecl>& fields = variant.fields.fields;
   std::vector<TokenStream> copies;
   copies.reserve(fields.size());

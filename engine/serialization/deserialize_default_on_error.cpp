@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "model/item.hpp"
+#include "model/out_of_line.hpp"
 #include "model/quote.hpp"
 #include "serialization/serialization.hpp"
 
@@ -13,13 +14,13 @@ namespace {
 //
 // The fallback name is built from the names' plain text: the `r#` of a raw
 // identifier would put a `#` in the middle of the new identifier.
-[[gnu::noinline]] Ident fallback_name(const Ident& struct_name, const Ident& field_name) {
+TALVEX_NOINLINE Ident fallback_name(const Ident& struct_name, const Ident& field_name) {
   return format_ident(concat({"__deserialize_", struct_name.name(), "_", field_name.name(), "_default_on_error"}));
 }
 
 // Only `cfg` is carried over to the fallback function, so that it exists
 // exactly when its field does: the attributes' tokens, one after another.
-[[gnu::noinline]] TokenStream cfg_attributes(const FieldDecl& field) {
+TALVEX_NOINLINE TokenStream cfg_attributes(const FieldDecl& field) {
   TokenStream cfgs;
   for (const AttributeDecl& attr : field.attrs) {
     if (attr.is("cfg")) cfgs.append(attr.tokens);
