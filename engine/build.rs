@@ -67,9 +67,9 @@ struct EngineFiles {
 /// paths under the engine (a directory's end in `/`): the generators, which
 /// run once per invocation and leave the work to the parser and the
 /// emitter, the grammar below an item's outline, and the builders of errors,
-/// generics and attribute options. Clang compiles them unoptimised at the
-/// default level; see the opening comment.
-const UNOPTIMISED_WITH_CLANG: [&str; 11] = [
+/// generics and attribute options. Clang and MSVC compile them unoptimised
+/// at the default level; see the opening comment.
+const UNOPTIMISED: [&str; 11] = [
     "config/",
     "encode/",
     "enums/",
@@ -82,6 +82,24 @@ const UNOPTIMISED_WITH_CLANG: [&str; 11] = [
     "model/parse_types.cpp",
     "model/source_text.cpp",
 ];
+
+/// The pragmas between which a compiler leaves the functions defined there
+/// unoptimised.
+#[derive(Clone, Copy)]
+struct OptimiserOff {
+    off: &'static str,
+    on: &'static str,
+}
+
+const CLANG_OPTIMISER_OFF: OptimiserOff = OptimiserOff {
+    off: "#pragma clang optimize off",
+    on: "#pragma clang optimize on",
+};
+
+const MSVC_OPTIMISER_OFF: OptimiserOff = OptimiserOff {
+    off: "#pragma optimize(\"\", off)",
+    on: "#pragma optimize(\"\", on)",
+};
 
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
@@ -151,8 +169,8 @@ fn export(engine: &Path, files: &[PathBuf], include: &Path) {
 /// Compiles `sources` into the static library `name` and links it into the
 /// crate being built, with the C++ runtime it needs.
 fn compile(engine: &Path, sources: &[PathBuf], out_dir: &Path, name: &str) {
-    let (build, unoptimised) = engine_build(engine);
-    let unit = write_unit(engine, sources, out_dir, unoptimised);
+    let (build, optimiser_off) = engine_build(engine);
+    let unit = write_unit(engine, sources, out_dir, optimiser_off);
     let objects = match compile_one(&build, &unit) {
         Ok(object) => vec![object],
         // Two sources can clash once they share a unit (helpers of one name
@@ -185,9 +203,10 @@ fn compile_one(build: &cc::Build, source: &Path) -> Result<PathBuf, cc::Error> {
     Ok(objects.pop().expect("one object for one source"))
 }
 
-/// The build of the engine's unit, and the sources it compiles unoptimised
-/// (none but with Clang at the default level).
-fn engine_build(engine: &Path) -> (cc::Build, &'static [&'static str]) {
+/// The build of the engine's unit, and the pragmas that leave the
+/// `UNOPTIMISED` sources so (none but with Clang and MSVC at the default
+/// level).
+fn engine_build(engine: &Path) -> (cc::Build, Option<OptimiserOff>) {
     let mut build = cc::Build::new();
     build
         .cpp(true)
@@ -197,20 +216,27 @@ fn engine_build(engine: &Path) -> (cc::Build, &'static [&'static str]) {
         .define("NDEBUG", None);
     let compiler = build.get_compiler();
     let level = Optimisation::asked(env::var("OPT_LEVEL").ok().as_deref());
-    let mut unoptimised: &'static [&'static str] = &[];
+    let mut optimiser_off = None;
     if compiler.is_like_msvc() {
         // No level `g` or `s` there. C++ exceptions, which the engine
         // reports its failures with, and sources read as UTF-8 whatever the
         // system's code page.
         let msvc_level = if level == Optimisation::Fast { 2 } else { 1 };
         build.opt_level(msvc_level).flag("-EHsc").flag("-utf-8");
+        if level == Optimisation::Default && compiler.is_like_clang_cl() {
+            // clang-cl reads `/O1` as Clang's `-Os`: `-Oz`, as for Clang.
+            build.flag("-clang:-Oz");
+            optimiser_off = Some(CLANG_OPTIMISER_OFF);
+        } else if level == Optimisation::Default {
+            optimiser_off = Some(MSVC_OPTIMISER_OFF);
+        }
     } else {
         if level == Optimisation::Default && compiler.is_like_clang() {
             // Clang reads `g` as 1, whose inlining costs it most of its
             // compile: `z` is its cheapest optimising level. Its alias
             // analysis by types buys the engine nothing but compile time.
             build.opt_level_str("z").flag("-fno-strict-aliasing");
-            unoptimised = &UNOPTIMISED_WITH_CLANG;
+            optimiser_off = Some(CLANG_OPTIMISER_OFF);
         } else {
             build.opt_level_str(level.gnu_level());
         }
@@ -228,7 +254,7 @@ fn engine_build(engine: &Path) -> (cc::Build, &'static [&'static str]) {
             build.flag("-fvisibility=hidden");
         }
     }
-    (build, unoptimised)
+    (build, optimiser_off)
 }
 
 /// How the engine is optimised, from cargo's `OPT_LEVEL` for this package.
@@ -265,19 +291,25 @@ impl Optimisation {
 
 /// Writes the file that includes every source, by its path under the
 /// engine's include directory, which is the same on every platform and holds
-/// no characters to escape. The `unoptimised` sources come last, between the
-/// pragmas that turn Clang's optimiser off and on again: after the others,
-/// so that the headers they share, and the inline functions those define,
-/// are read first, and optimised.
-fn write_unit(engine: &Path, sources: &[PathBuf], out_dir: &Path, unoptimised: &[&str]) -> PathBuf {
+/// no characters to escape. With `optimiser_off`, the `UNOPTIMISED` sources
+/// come last, between its pragmas: after the others, so that the headers
+/// they share, and the inline functions those define, are read first, and
+/// optimised.
+fn write_unit(
+    engine: &Path,
+    sources: &[PathBuf],
+    out_dir: &Path,
+    optimiser_off: Option<OptimiserOff>,
+) -> PathBuf {
     let is_unoptimised = |path: &str| {
-        unoptimised.iter().any(|entry| {
-            if entry.ends_with('/') {
-                path.starts_with(entry)
-            } else {
-                path == *entry
-            }
-        })
+        optimiser_off.is_some()
+            && UNOPTIMISED.iter().any(|entry| {
+                if entry.ends_with('/') {
+                    path.starts_with(entry)
+                } else {
+                    path == *entry
+                }
+            })
     };
     let include = |path: &String| format!("#include \"{path}\"\n");
     let (cold, hot): (Vec<String>, Vec<String>) = sources
@@ -285,10 +317,12 @@ fn write_unit(engine: &Path, sources: &[PathBuf], out_dir: &Path, unoptimised: &
         .map(|source| include_path(engine, source))
         .partition(|path| is_unoptimised(path));
     let mut text: String = hot.iter().map(include).collect();
-    if !cold.is_empty() {
-        text.push_str("#pragma clang optimize off\n");
+    if let Some(pragmas) = optimiser_off.filter(|_| !cold.is_empty()) {
+        text.push_str(pragmas.off);
+        text.push('\n');
         text.extend(cold.iter().map(include));
-        text.push_str("#pragma clang optimize on\n");
+        text.push_str(pragmas.on);
+        text.push('\n');
     }
     let unit = out_dir.join("talvex_engine.cpp");
     write_if_changed(&unit, text);

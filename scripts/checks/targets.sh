@@ -35,7 +35,11 @@ pass "aarch64-unknown-linux-gnu: the engine compiles without warnings to aarch64
 stand_ins "$scratch/bin" clang++ cl.exe lib.exe
 expect_levels "$program" x86_64-pc-windows-msvc "$check_dir/msvc-levels" "0:-O1 1:-O1 2:-O2 3:-O2 s:-O1 z:-O1" \
     PATH="$scratch/bin:$PATH" CXX=cl.exe
-pass "x86_64-pc-windows-msvc: cl gets -O1 for OPT_LEVEL 0, 1, s and z, -O2 for 2 and 3"
+grep -qxF '#pragma optimize("", off)' "$check_dir/msvc-levels/0/talvex_engine.cpp" ||
+    fail "x86_64-pc-windows-msvc: cl's unit at OPT_LEVEL 0 compiles every source optimised"
+grep -q '#pragma' "$check_dir/msvc-levels/2/talvex_engine.cpp" &&
+    fail "x86_64-pc-windows-msvc: cl's unit at OPT_LEVEL 2 holds a pragma"
+pass "x86_64-pc-windows-msvc: cl gets -O1 for OPT_LEVEL 0, 1, s and z, -O2 for 2 and 3; at 0 its unit leaves the cold sources unoptimised"
 
 out=$check_dir/macos
 run_build_script "$program" x86_64-apple-darwin "$out" PATH="$scratch/bin:$PATH" CXX=clang++ AR=ar \
