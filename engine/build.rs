@@ -16,10 +16,11 @@
 //! The rest is this build's own, chosen for what users wait for: the clean
 //! build of an application that uses the macros, where the engine competes
 //! with the application's other crates for cargo's jobs. Figures are the
-//! instructions GCC 12 executes for the engine (cachegrind,
-//! `bench/engine_compile_time`) and the instructions of expansions
-//! (callgrind, `bench/run engine`); the application builds are in
-//! bench/REPORT.md, section 4.
+//! instructions a compiler executes for the engine (cachegrind) and its
+//! processor time, on the command line this build gives it (`bench/run
+//! compilers`, bench/REPORT.md, section 5), and the instructions of
+//! expansions (callgrind, `bench/run engine`); the application builds are
+//! in bench/REPORT.md, sections 4 and 5c.
 //!
 //! - All sources compile as one translation unit, a generated file that
 //!   includes them. They share most of their headers and templates, which
@@ -32,17 +33,35 @@
 //! - The optimisation level follows cargo's `OPT_LEVEL` for this package,
 //!   which is 0 for proc macros and what they depend on in dev and release
 //!   alike, unless the user raises it (`[profile.dev.build-override]`, or
-//!   this package by name). At 0 it is `g`, with GCC's inlining of functions
-//!   called once (Clang reads `g` as 1), and 1 for MSVC, which has no `g`:
-//!   GCC compiles the engine so in 9.5 G instructions, against 14.4 G at 1,
-//!   and expansions take 1.45 times the instructions they take at 1 (the
-//!   geometric mean of 11 cases of the engine benchmark, 10 variants or 5
-//!   fields), the hot paths being written to need no inlining. Level 0
-//!   costs as much to compile and expanded 6.7 times slower when measured.
-//!   A raised level is what the user asked for: 1 gives 1, 2 and 3 give 2
-//!   (22.7 G to compile, expansions at 0.62 of `g`'s instructions), `s` and
-//!   `z` give `s` (16.5 G, expansions hardly faster than `g`); MSVC gets 2
-//!   for 2 and 3, and 1 otherwise.
+//!   this package by name). At 0 it is `g` for GCC, with its inlining of
+//!   functions called once: GCC 12 compiles the engine so in 8.1 G
+//!   instructions (1.13 s), against 12.3 G at 1, and expansions take 1.45
+//!   times the instructions they take at 1 (the geometric mean of 11 cases
+//!   of the engine benchmark, 10 variants or 5 fields), the hot paths being
+//!   written to need no inlining. Level 0 costs as much to compile and
+//!   expanded 6.7 times slower when measured.
+//! - Clang reads `g` as 1, whose inliner and the passes it runs took most
+//!   of its compile: 4.4 s with Clang 14, 2.7 times GCC's. At 0 it gets `z`,
+//!   its cheapest optimising level, without its alias analysis by types,
+//!   which buys the engine nothing but compile time, and the sources whose
+//!   own code is a small share of an expansion (`UNOPTIMISED`) come last in
+//!   the unit, between pragmas that leave them unoptimised. Clang 14 then
+//!   compiles the engine in 8.0 G instructions (1.13 s, as GCC 12), Clang
+//!   19 in 7.3 G (1.09 s), against 11.6 G and 1.60 s at `s` and 21.1 G at
+//!   1, and expansions take 1.02 and 0.97 times GCC's instructions (the
+//!   same 11 cases, against GCC at `g` before this choice; worst cases 1.08
+//!   and 1.01). clang-cl, which reads `/O1` as `-Os`, gets `-Oz` and the
+//!   same pragmas: 1.32 s against 1.46 s, most of the rest being MSVC's
+//!   standard headers (0.37 s alone, GCC's 0.18 s).
+//! - MSVC has no `g`: at 0 it gets 1, the cold sources unoptimised by its
+//!   own pragma, which cuts cl.exe's compile from 3.3 s to 2.6 s of
+//!   processor time (under Wine). Less inlining would cost it less still
+//!   (`/Ob0` 1.6 s) but expand far slower, as without inlining with Clang
+//!   (2.6 times the instructions), which cannot be measured here.
+//! - A raised level is what the user asked for, with every compiler: 1
+//!   gives 1, 2 and 3 give 2 (GCC 12: 19.6 G to compile, expansions at 0.62
+//!   of `g`'s instructions), `s` and `z` give `s` (14.1 G, expansions hardly
+//!   faster than `g`); MSVC gets 2 for 2 and 3, and 1 otherwise.
 //! - No debug information, which would make the engine's compile a third
 //!   dearer for the engine's developers alone; they have the CMake build.
 
