@@ -869,7 +869,8 @@ def main():
     lines = [
         "# Performance report",
         "",
-        "Written by `bench/run`; every figure below comes from one run of it on the machine named here. The "
+        "Written by `bench/run`; every figure below comes from one run of it on the machine named here; a "
+        "section that states its own dates was measured in a run of its own. The "
         "machine is shared, so figures are medians and comparisons are ratios measured in the same run.",
         "",
         f"- date: {datetime.datetime.now(datetime.timezone.utc).strftime('%Y-%m-%d %H:%M UTC')}",
