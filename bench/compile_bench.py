@@ -138,13 +138,13 @@ def timings_units(target: Path) -> list:
     ]
 
 
-def build_timed(directory: Path, command: list, target: Path, timings: bool = False):
-    """A clean build in a fresh target directory: (wall, cpu, units of its
-    --timings report or None)."""
+def build_timed(directory: Path, command: list, target: Path, timings: bool = False, env: dict = None):
+    """A clean build in a fresh target directory, with `env` added to the
+    environment: (wall, cpu, units of its --timings report or None)."""
     if target.exists():
         shutil.rmtree(target)
     full = command + (["--timings"] if timings else [])
-    wall, cpu, done = run(full, directory, {"CARGO_TARGET_DIR": str(target)})
+    wall, cpu, done = run(full, directory, {**(env or {}), "CARGO_TARGET_DIR": str(target)})
     if done.returncode != 0:
         raise SystemExit(f"{directory.name}: build failed\n{done.stderr}")
     return wall, cpu, timings_units(target) if timings else None

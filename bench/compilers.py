@@ -709,13 +709,8 @@ def app_bench(args):
             order = builds[rep % len(builds):] + builds[: rep % len(builds)]
             for build in order:
                 command = ["cargo", "build", "--quiet", "--offline", "-j", str(jobs)]
-                env = {"CARGO_TARGET_DIR": str(OUT / "target" / "app-compilers"), "CXX": build["cxx"] or "g++"}
-                target = Path(env["CARGO_TARGET_DIR"])
-                if target.exists():
-                    shutil.rmtree(target)
-                wall, cpu, done = compile_bench.run(command, build["directory"], env)
-                if done.returncode != 0:
-                    raise SystemExit(f"{build['directory'].name}: build failed\n{done.stderr}")
+                wall, cpu, _ = compile_bench.build_timed(build["directory"], command, OUT / "target" / "app-compilers",
+                                                         env={"CXX": build["cxx"] or "g++"})
                 key = (build["addition"], build["cxx"], build["native"], jobs)
                 results.setdefault(key, {"wall": [], "cpu": []})
                 results[key]["wall"].append(wall)
