@@ -88,8 +88,7 @@ STARTED = time.monotonic()
 # read: each at most GCC 12's compile, and its expansions near GCC's.
 FAMILIES = ["g++", "clang++-14", "clang++-19"]
 
-def log(message):
-    print(message, file=sys.stderr, flush=True)
+log = compile_bench.log
 
 
 class Compiler:
