@@ -320,21 +320,11 @@ fn write_unit(
     out_dir: &Path,
     optimiser_off: Option<OptimiserOff>,
 ) -> PathBuf {
-    let is_unoptimised = |path: &str| {
-        optimiser_off.is_some()
-            && UNOPTIMISED.iter().any(|entry| {
-                if entry.ends_with('/') {
-                    path.starts_with(entry)
-                } else {
-                    path == *entry
-                }
-            })
-    };
     let include = |path: &String| format!("#include \"{path}\"\n");
     let (cold, hot): (Vec<String>, Vec<String>) = sources
         .iter()
         .map(|source| include_path(engine, source))
-        .partition(|path| is_unoptimised(path));
+        .partition(|path| optimiser_off.is_some() && is_unoptimised(path));
     let mut text: String = hot.iter().map(include).collect();
     if let Some(pragmas) = optimiser_off.filter(|_| !cold.is_empty()) {
         text.push_str(pragmas.off);
@@ -346,6 +336,17 @@ fn write_unit(
     let unit = out_dir.join("talvex_engine.cpp");
     write_if_changed(&unit, text);
     unit
+}
+
+/// Whether the source at `path` (under the engine) is one of `UNOPTIMISED`.
+fn is_unoptimised(path: &str) -> bool {
+    UNOPTIMISED.iter().any(|entry| {
+        if entry.ends_with('/') {
+            path.starts_with(entry)
+        } else {
+            path == *entry
+        }
+    })
 }
 
 /// The path of one of the engine's files under its include directory, with
