@@ -86,7 +86,7 @@ struct EngineFiles {
 /// paths under the engine (a directory's end in `/`): the generators, which
 /// run once per invocation and leave the work to the parser and the
 /// emitter, the grammar below an item's outline, and the builders of errors,
-/// generics and attribute options. Clang and MSVC compile them unoptimised
+/// generics and attribute options. Every compiler leaves them unoptimised
 /// at the default level; see the opening comment.
 const UNOPTIMISED: [&str; 11] = [
     "config/",
@@ -114,6 +114,21 @@ const CLANG_OPTIMISER_OFF: OptimiserOff = OptimiserOff {
     off: "#pragma clang optimize off",
     on: "#pragma clang optimize on",
 };
+
+const GCC_OPTIMISER_OFF: OptimiserOff = OptimiserOff {
+    off: "#pragma GCC push_options\n#pragma GCC optimize (\"O0\")",
+    on: "#pragma GCC pop_options",
+};
+
+/// The passes of GCC's level `g` that the engine's compile leaves out at the
+/// default level: each took 1 to 2.5% of GCC 12's instructions for it, and
+/// together they cost expansions 2% (see the opening comment).
+const GCC_PASSES_LEFT_OUT: [&str; 4] = [
+    "-fno-forward-propagate",
+    "-fno-guess-branch-probability",
+    "-fno-cprop-registers",
+    "-fno-tree-ccp",
+];
 
 const MSVC_OPTIMISER_OFF: OptimiserOff = OptimiserOff {
     off: "#pragma optimize(\"\", off)",
@@ -223,8 +238,7 @@ fn compile_one(build: &cc::Build, source: &Path) -> Result<PathBuf, cc::Error> {
 }
 
 /// The build of the engine's unit, and the pragmas that leave the
-/// `UNOPTIMISED` sources so (none but with Clang and MSVC at the default
-/// level).
+/// `UNOPTIMISED` sources so (none but at the default level).
 fn engine_build(engine: &Path) -> (cc::Build, Option<OptimiserOff>) {
     let mut build = cc::Build::new();
     build
@@ -263,8 +277,13 @@ fn engine_build(engine: &Path) -> (cc::Build, Option<OptimiserOff>) {
         if level == Optimisation::Default && compiler.is_like_gnu() {
             // GCC's level `g` leaves out the inlining of functions called
             // once, which here makes the compile no dearer (2% cheaper) and
-            // expansions a tenth cheaper.
+            // expansions a tenth cheaper; the passes it keeps that cost the
+            // compile more than they gain expansions are left out.
             build.flag("-finline-functions-called-once");
+            for pass in GCC_PASSES_LEFT_OUT {
+                build.flag(pass);
+            }
+            optimiser_off = Some(GCC_OPTIMISER_OFF);
         }
         if !env::var("CARGO_CFG_TARGET_OS").is_ok_and(|os| os == "windows") {
             // Nothing of the engine is called from outside the crate but its

@@ -17,16 +17,17 @@ missing=$(comm -23 <(sort <<<"$listed") <(echo "$present"))
 [[ -z $missing ]] || fail "engine/files.txt lists what is not there: $(xargs <<<"$missing")"
 pass "engine/files.txt lists each of the engine's $(wc -l <<<"$present") C++ files outside its tests, once"
 
-# cargo's build script: the one unit includes the library's sources, and
-# the lexer's are exported for talvex-expand's build. Read off its output
-# with a stand-in compiler, which compiles nothing.
+# cargo's build script: the one unit includes the library's sources (in its
+# own order, the cold ones last), and the lexer's are exported for
+# talvex-expand's build. Read off its output with a stand-in compiler, which
+# compiles nothing.
 program=$(build_script_program)
 stand_ins "$scratch/bin" g++
 out=$check_dir/build-script
 run_build_script "$program" "$(host_triple)" "$out" PATH="$scratch/bin:$PATH" CXX=g++ STAND_IN_LOG="$out/commands"
-library=$(engine_files library .cpp)
+library=$(engine_files library .cpp | sort)
 lexer=$(engine_files source .cpp)
-cargo_library=$(sed -n 's/^#include "\(.*\)"$/\1/p' "$out/talvex_engine.cpp")
+cargo_library=$(sed -n 's/^#include "\(.*\)"$/\1/p' "$out/talvex_engine.cpp" | sort)
 [[ $cargo_library == "$library" ]] || fail "the build script's unit includes:
 $cargo_library
 not the library's sources:

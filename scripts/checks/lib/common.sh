@@ -306,21 +306,23 @@ stand_ins() {
 # Runs the build script $1 for target $2 into directories under $3 once for
 # each LEVEL:FLAG pair of $4, with the variables that follow, which name a
 # stand-in compiler: at OPT_LEVEL=LEVEL the unit gets the optimisation flag
-# FLAG and no other. A pair LEVEL:FLAG+inline asks for GCC's inlining of
-# functions called once beside it, which no other pair may get.
+# FLAG and no other. A pair LEVEL:FLAG+gcc asks for GCC's own flags of the
+# default level beside it (the inlining of functions called once and the
+# passes left out), which no other pair may get.
 expect_levels() {
-    local program=$1 target=$2 dir=$3 pairs=$4 pair level flag out command given
+    local program=$1 target=$2 dir=$3 pairs=$4 pair level flag out command given gcc_flags
     shift 4
     for pair in $pairs; do
         level=${pair%%:*} flag=${pair#*:} out=$dir/$level
         run_build_script "$program" "$target" "$out" OPT_LEVEL="$level" STAND_IN_LOG="$out/commands" "$@"
         command=$(unit_command_in "$out")
         given=$(grep -oE -- '(^| )-O[0-9a-z]*( |$)' <<<"$command" | tr -d ' ' | tr '\n' ' ')
-        [[ $given == "${flag%+inline} " ]] || fail "OPT_LEVEL=$level: the unit gets '$given', not ${flag%+inline}"
-        if grep -q -- ' -finline-functions-called-once' <<<"$command"; then
-            [[ $flag == *+inline ]] || fail "OPT_LEVEL=$level: GCC's inlining of functions called once is given"
+        [[ $given == "${flag%+gcc} " ]] || fail "OPT_LEVEL=$level: the unit gets '$given', not ${flag%+gcc}"
+        gcc_flags=$(tr ' ' '\n' <<<"$command" | grep -cxE -- '-f(inline-functions-called-once|no-forward-propagate|no-tree-ccp)' || true)
+        if [[ $flag == *+gcc ]]; then
+            ((gcc_flags == 3)) || fail "OPT_LEVEL=$level: not all of GCC's flags of the default level are given"
         else
-            [[ $flag != *+inline ]] || fail "OPT_LEVEL=$level: no inlining of functions called once"
+            ((gcc_flags == 0)) || fail "OPT_LEVEL=$level: GCC's flags of the default level are given"
         fi
     done
 }
