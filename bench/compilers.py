@@ -281,8 +281,10 @@ def run_build_script(script, compiler, host, level):
 
 
 def shown_flags(argv):
-    """The optimisation flags of a command, as the report shows them."""
-    return " ".join(word for word in argv if re.fullmatch(r"[-/]O[0-9a-z]*|-finline-functions-called-once|-fno-[a-z-]+", word))
+    """The optimisation flags of a command, as the report shows them: the
+    level, the inlining and the passes left out."""
+    return " ".join(word for word in argv
+                    if re.fullmatch(r"([-/]|-clang:-)O[0-9a-z]*|-finline-functions-called-once|-fno-[a-z-]+", word))
 
 
 def passed_on(argv, env):

@@ -730,10 +730,11 @@ def script_lines(script):
 
 
 def optimisation_flags(flags):
-    """Of a command's flags, those that set the optimisation and inlining."""
+    """Of a command's flags, those that set the optimisation, the inlining
+    and the passes left out, as compilers.py's shown_flags."""
     shown, take_next = [], False
     for flag in flags:
-        if take_next or flag.startswith("-O") or "inline" in flag:
+        if take_next or flag.startswith(("-O", "-clang:-O", "-fno-")) or "inline" in flag:
             shown.append(flag)
         take_next = flag == "-mllvm"
         if take_next:

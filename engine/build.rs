@@ -34,27 +34,37 @@
 //!   which is 0 for proc macros and what they depend on in dev and release
 //!   alike, unless the user raises it (`[profile.dev.build-override]`, or
 //!   this package by name). At 0 it is `g` for GCC, with its inlining of
-//!   functions called once: GCC 12 compiles the engine so in 8.1 G
-//!   instructions (1.13 s), against 12.3 G at 1, and expansions take 1.45
-//!   times the instructions they take at 1 (the geometric mean of 11 cases
-//!   of the engine benchmark, 10 variants or 5 fields), the hot paths being
-//!   written to need no inlining. Level 0 costs as much to compile and
-//!   expanded 6.7 times slower when measured.
+//!   functions called once, the hot paths being written to need no
+//!   inlining: expansions take 1.45 times the instructions they take at 1
+//!   (the geometric mean of 11 cases of the engine benchmark, 10 variants
+//!   or 5 fields) for two thirds of the compile's instructions at 1. Level
+//!   0 costs as much to compile and expanded 6.7 times slower when measured.
+//! - At 0, the sources whose own code is a small share of an expansion
+//!   (`UNOPTIMISED`) come last in the unit, between pragmas that leave them
+//!   unoptimised, with every compiler; and GCC leaves out four passes of
+//!   `g` that cost its compile more than they gain (`GCC_PASSES_LEFT_OUT`).
+//!   GCC 12 compiles the engine so in 7.3 G instructions (1.06 s), against
+//!   8.1 G (1.16 s) without either and 12.3 G at 1, GCC 11 in 7.8 G against
+//!   9.2 G; expansions take 1.04 times the instructions they take without
+//!   either (1.05 at worst). GCC's manual calls its optimize pragma a tool
+//!   for debugging, not for production code: here it does no more than set
+//!   the level of whole sources, read after all the others, and every test
+//!   of the crates runs against that unit.
 //! - Clang reads `g` as 1, whose inliner and the passes it runs took most
 //!   of its compile: 4.4 s with Clang 14, 2.7 times GCC's. At 0 it gets `z`,
 //!   its cheapest optimising level, without its alias analysis by types,
-//!   which buys the engine nothing but compile time, and the sources whose
-//!   own code is a small share of an expansion (`UNOPTIMISED`) come last in
-//!   the unit, between pragmas that leave them unoptimised. Clang 14 then
-//!   compiles the engine in 8.0 G instructions (1.13 s, as GCC 12), Clang
-//!   19 in 7.3 G (1.09 s), against 11.6 G and 1.60 s at `s` and 21.1 G at
-//!   1, and expansions take 1.02 and 0.97 times GCC's instructions (the
-//!   same 11 cases, against GCC at `g` before this choice; worst cases 1.08
-//!   and 1.01). clang-cl, which reads `/O1` as `-Os`, gets `-Oz` and the
-//!   same pragmas: 1.32 s against 1.46 s, most of the rest being MSVC's
-//!   standard headers (0.37 s alone, GCC's 0.18 s).
+//!   which buys the engine nothing but compile time. Clang 14 then compiles
+//!   the engine in 8.0 G instructions (1.21 s), Clang 19 in 7.3 G (1.13 s),
+//!   against 11.6 G and 1.68 s at `s` and 21.1 G at 1, and expansions take
+//!   1.02 and 0.97 times the instructions they took with GCC before these
+//!   choices (worst cases 1.08 and 1.01). None of the sixteen documented
+//!   flags tried cut Clang's compile by even 1%, and the optimiser's own
+//!   options (`-mllvm`) promise nothing across versions. clang-cl, which
+//!   reads `/O1` as `-Os`, gets `-Oz` and the same pragmas: 1.39 s against
+//!   1.46 s without, most of the rest being MSVC's standard headers (0.37 s
+//!   alone, GCC's 0.17 s).
 //! - MSVC has no `g`: at 0 it gets 1, the cold sources unoptimised by its
-//!   own pragma, which cuts cl.exe's compile from 3.3 s to 2.6 s of
+//!   own pragma, which cuts cl.exe's compile from 3.3 s to 2.7 s of
 //!   processor time (under Wine). Less inlining would cost it less still
 //!   (`/Ob0` 1.6 s) but expand far slower, as without inlining with Clang
 //!   (2.6 times the instructions), which cannot be measured here.
