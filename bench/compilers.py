@@ -448,6 +448,7 @@ def wine_session(msvc_env):
     wine = ["setarch", os.uname().machine, "--addr-no-randomize", "wine"]
     if not (Path(prefix) / "system.reg").exists():
         log("making the Wine prefix (once)")
+        Path(prefix).parent.mkdir(parents=True, exist_ok=True)
         subprocess.run(wine + ["wineboot", "--init"], check=True, **quiet)
     # A server left running (the one that made the prefix) goes first: a
     # persistent one cannot start beside it.
@@ -471,7 +472,11 @@ def msvc_environment():
         log(printed.stderr.strip())
         return {}
     env = dict(line.split("=", 1) for line in printed.stdout.splitlines())
-    env.update({"WINEPREFIX": str(OUT / "msvc" / "wine"), "WINEDEBUG": "-all"})
+    # The prefix lives under target/, as the checks' do: its drive Z: is a
+    # link to /, which cargo would follow when it lists the files of the
+    # package at the repository's root without git (in a worktree, say),
+    # and fail on the first it may not read.
+    env.update({"WINEPREFIX": str(REPO / "target" / "bench" / "wine"), "WINEDEBUG": "-all"})
     return env
 
 
