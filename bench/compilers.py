@@ -817,8 +817,9 @@ MACRO_CASES = 11
 
 def expansion_instructions(build_dir, engine, unit, cxx, flags):
     """Builds the engine benchmark from `engine`, its library compiled as
-    `unit`, with `cxx` and `flags` and counts the instructions of one expansion of each macro case at its first
-    size (callgrind; -gdwarf-4 for valgrind 3.19 to read Clang's objects)."""
+    `unit`, with `cxx` and `flags`, and counts the instructions of one
+    expansion of each macro case at its first size (callgrind; -gdwarf-4
+    for valgrind 3.19 to read Clang's objects)."""
     subprocess.run(["cmake", "-S", str(engine), "-B", str(build_dir), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
                     f"-DCMAKE_CXX_COMPILER={cxx}", f"-DCMAKE_CXX_FLAGS_RELEASE={' '.join(flags)} -DNDEBUG -gdwarf-4",
                     f"-DTALVEX_ENGINE_UNIT={unit}", "-DTALVEX_TESTS=OFF", "-DTALVEX_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
@@ -844,7 +845,7 @@ def expansions_bench(args):
         compiler = Compiler(cxx, cxx, None, {"CXX": cxx}, [cxx, "--version"])
         unit, flags = default_level_unit(script, compiler, host)
         log(f"expansions with {cxx} {' '.join(flags)}")
-        rows.append({"tree": "this tree", "cxx": cxx, "flags": flags,
+        rows.append({"tree": "this tree", "cxx": cxx, "flags": flags, "shown_flags": shown_flags(flags),
                      "cases": expansion_instructions(WORK / "expansions" / cxx, REPO / "engine", unit, cxx, flags)})
     if args.baseline:
         tree = OUT / "expansions-baseline"
@@ -856,7 +857,7 @@ def expansions_bench(args):
         subprocess.run(["tar", "-x", "-C", str(tree)], input=archive, check=True)
         flags = args.baseline_flags.split()
         log(f"expansions of {args.baseline} with g++ {' '.join(flags)}")
-        rows.append({"tree": args.baseline, "cxx": "g++", "flags": flags,
+        rows.append({"tree": args.baseline, "cxx": "g++", "flags": flags, "shown_flags": shown_flags(flags),
                      "cases": expansion_instructions(WORK / "expansions" / "baseline", tree / "engine",
                                                      baseline_unit(tree / "engine", tree / "unit.cpp"), "g++", flags)})
     save("expansions", {"baseline": args.baseline, "rows": rows})

@@ -729,19 +729,6 @@ def script_lines(script):
     return lines
 
 
-def optimisation_flags(flags):
-    """Of a command's flags, those that set the optimisation, the inlining
-    and the passes left out, as compilers.py's shown_flags."""
-    shown, take_next = [], False
-    for flag in flags:
-        if take_next or flag.startswith(("-O", "-clang:-O", "-fno-")) or "inline" in flag:
-            shown.append(flag)
-        take_next = flag == "-mllvm"
-        if take_next:
-            shown.append(flag)
-    return " ".join(shown)
-
-
 def geometric_mean(values):
     product = 1.0
     for value in values:
@@ -756,7 +743,7 @@ def expansion_lines(expansions):
     if not ours:
         return []
     reference = {(c["case"], c["size"]): c["ir"] for c in (before or ours[0])["cases"]}
-    against = f"GCC at `{baseline}` (`{optimisation_flags(before['flags'])}`)" if before else "GCC 12 in this tree"
+    against = f"GCC at `{baseline}` (`{before['shown_flags']}`)" if before else "GCC 12 in this tree"
     lines = [
         "### 5e. Expansions with each family at its default level",
         "",
@@ -766,7 +753,7 @@ def expansion_lines(expansions):
         f"{EXPANSION_BOUNDS[0]} times by the geometric mean, and no case above {EXPANSION_BOUNDS[1]} times.",
         "",
         "| case | " + (f"`{baseline}`, instructions | " if before else "")
-        + " | ".join(f"{r['cxx']} `{optimisation_flags(r['flags'])}`" for r in ours) + " |",
+        + " | ".join(f"{r['cxx']} `{r['shown_flags']}`" for r in ours) + " |",
         "|---|" + ("--:|" if before else "") + "--:|" * len(ours),
     ]
     ratios = {r["cxx"]: [] for r in ours}

@@ -130,6 +130,11 @@ const GCC_OPTIMISER_OFF: OptimiserOff = OptimiserOff {
     on: "#pragma GCC pop_options",
 };
 
+const MSVC_OPTIMISER_OFF: OptimiserOff = OptimiserOff {
+    off: "#pragma optimize(\"\", off)",
+    on: "#pragma optimize(\"\", on)",
+};
+
 /// The passes of GCC's level `g` that the engine's compile leaves out at the
 /// default level: each took 1 to 2.5% of GCC 12's instructions for it, and
 /// together they cost expansions 2% (see the opening comment).
@@ -139,11 +144,6 @@ const GCC_PASSES_LEFT_OUT: [&str; 4] = [
     "-fno-cprop-registers",
     "-fno-tree-ccp",
 ];
-
-const MSVC_OPTIMISER_OFF: OptimiserOff = OptimiserOff {
-    off: "#pragma optimize(\"\", off)",
-    on: "#pragma optimize(\"\", on)",
-};
 
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
@@ -248,7 +248,7 @@ fn compile_one(build: &cc::Build, source: &Path) -> Result<PathBuf, cc::Error> {
 }
 
 /// The build of the engine's unit, and the pragmas that leave the
-/// `UNOPTIMISED` sources so (none but at the default level).
+/// `UNOPTIMISED` sources so: the compiler's, at the default level only.
 fn engine_build(engine: &Path) -> (cc::Build, Option<OptimiserOff>) {
     let mut build = cc::Build::new();
     build
@@ -259,7 +259,6 @@ fn engine_build(engine: &Path) -> (cc::Build, Option<OptimiserOff>) {
         .define("NDEBUG", None);
     let compiler = build.get_compiler();
     let level = Optimisation::asked(env::var("OPT_LEVEL").ok().as_deref());
-    let mut optimiser_off = None;
     if compiler.is_like_msvc() {
         // No level `g` or `s` there. C++ exceptions, which the engine
         // reports its failures with, and sources read as UTF-8 whatever the
@@ -269,9 +268,6 @@ fn engine_build(engine: &Path) -> (cc::Build, Option<OptimiserOff>) {
         if level == Optimisation::Default && compiler.is_like_clang_cl() {
             // clang-cl reads `/O1` as Clang's `-Os`: `-Oz`, as for Clang.
             build.flag("-clang:-Oz");
-            optimiser_off = Some(CLANG_OPTIMISER_OFF);
-        } else if level == Optimisation::Default {
-            optimiser_off = Some(MSVC_OPTIMISER_OFF);
         }
     } else {
         if level == Optimisation::Default && compiler.is_like_clang() {
@@ -279,7 +275,6 @@ fn engine_build(engine: &Path) -> (cc::Build, Option<OptimiserOff>) {
             // compile: `z` is its cheapest optimising level. Its alias
             // analysis by types buys the engine nothing but compile time.
             build.opt_level_str("z").flag("-fno-strict-aliasing");
-            optimiser_off = Some(CLANG_OPTIMISER_OFF);
         } else {
             build.opt_level_str(level.gnu_level());
         }
@@ -289,11 +284,9 @@ fn engine_build(engine: &Path) -> (cc::Build, Option<OptimiserOff>) {
             // once, which here makes the compile no dearer (2% cheaper) and
             // expansions a tenth cheaper; the passes it keeps that cost the
             // compile more than they gain expansions are left out.
-            build.flag("-finline-functions-called-once");
-            for pass in GCC_PASSES_LEFT_OUT {
-                build.flag(pass);
-            }
-            optimiser_off = Some(GCC_OPTIMISER_OFF);
+            build
+                .flag("-finline-functions-called-once")
+                .flags(GCC_PASSES_LEFT_OUT);
         }
         if !env::var("CARGO_CFG_TARGET_OS").is_ok_and(|os| os == "windows") {
             // Nothing of the engine is called from outside the crate but its
@@ -302,7 +295,19 @@ fn engine_build(engine: &Path) -> (cc::Build, Option<OptimiserOff>) {
             build.flag("-fvisibility=hidden");
         }
     }
+    let optimiser_off = (level == Optimisation::Default).then(|| optimiser_off(&compiler));
     (build, optimiser_off)
+}
+
+/// The pragmas of the compiler's family; clang-cl reads Clang's.
+fn optimiser_off(compiler: &cc::Tool) -> OptimiserOff {
+    if compiler.is_like_clang() || compiler.is_like_clang_cl() {
+        CLANG_OPTIMISER_OFF
+    } else if compiler.is_like_msvc() {
+        MSVC_OPTIMISER_OFF
+    } else {
+        GCC_OPTIMISER_OFF
+    }
 }
 
 /// How the engine is optimised, from cargo's `OPT_LEVEL` for this package.

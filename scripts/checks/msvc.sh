@@ -131,7 +131,7 @@ env "${toolset[@]}" "${compiler[@]}" "${options[@]}" -W4 -WX -MD scripts/wine-lo
 cp "$dll" "$loader/"
 copy_msvc_runtime "$runtime_dir" "$loader"
 status=0
-WINEDEBUG=-all,err+all WINEDLLOVERRIDES=$(msvc_runtime_overrides n) wine "$loader/load.exe" \
+WINEDEBUG="$wine_errors" WINEDLLOVERRIDES=$(msvc_runtime_overrides n) wine "$loader/load.exe" \
     "$loader/talvex_proc_macros.dll" "$decls" >"$loader/load.log" 2>&1 || status=$?
 [[ $status == 0 ]] || echo "the loader's exit status under Wine: $status" >>"$loader/load.log"
 grep -q '^loaded' "$loader/load.log" || { cat "$loader/load.log"; fail "$kind: the macros' DLL does not load under Wine"; }

@@ -54,7 +54,7 @@ common=("$build"/gtest/*.obj "$build"/engine/*.obj "$build"/source/*.obj)
 # link or a test that fails, beside the exit status.
 for program in talvex_tests:tests talvex_alloc_tests:alloc talvex_expand_tests:tool; do
     status=0
-    WINEDEBUG=-all,err+all env "${toolset[@]}" "${compiler[@]}" link -nologo "-out:$bin/${program%:*}.exe" \
+    WINEDEBUG="$wine_errors" env "${toolset[@]}" "${compiler[@]}" link -nologo "-out:$bin/${program%:*}.exe" \
         "$build/${program#*:}"/*.obj "${common[@]}" >"$build/link.log" 2>&1 || status=$?
     ((status == 0)) || { cat "$build/link.log"; fail "${program%:*} does not link (exit status $status)"; }
 done
@@ -62,7 +62,7 @@ copy_msvc_runtime "$runtime_dir" "$bin"
 total=0
 for program in talvex_tests talvex_alloc_tests talvex_expand_tests; do
     status=0
-    WINEDEBUG=-all,err+all WINEDLLOVERRIDES=$(msvc_runtime_overrides n) wine "$bin/$program.exe" \
+    WINEDEBUG="$wine_errors" WINEDLLOVERRIDES=$(msvc_runtime_overrides n) wine "$bin/$program.exe" \
         >"$build/$program.log" 2>&1 || status=$?
     ((status == 0)) || { cat "$build/$program.log"; fail "$program fails under Wine (exit status $status)"; }
     passed_tests=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$build/$program.log" | tr -d '\r')

@@ -173,7 +173,7 @@ proc_macro_library() { cargo_messages artifact talvex_proc_macros proc-macro; }
 wine_runner() {
     cat >"$1" <<EOF
 #!/bin/sh
-WINEDEBUG=-all,err+all wine "$2" "\$@" >"$1.out" 2>"$1.err"
+WINEDEBUG=$wine_errors wine "$2" "\$@" >"$1.out" 2>"$1.err"
 status=\$?
 sed 's/\r\$//' <"$1.out"
 sed 's/\r\$//' <"$1.err" | grep -v -E '$wine_line' >&2
@@ -189,6 +189,10 @@ EOF
 
 # The lines Wine writes of its own on a program's standard error.
 wine_line='^([0-9a-f]+:)?(err|fixme|warn):|^wine(server)?:|^wine client error'
+
+# WINEDEBUG for the programs whose failures the checks show: of Wine's own
+# messages, its errors only (its err: lines).
+wine_errors=-all,err+all
 
 # Wine maps a page of its own at a fixed address in every program it
 # starts. Where the system lays a process out at random, something else is

@@ -118,7 +118,7 @@ compile_msvc() {
     xargs -P "$(nproc)" -I{} sh -c 'objects=$1 source=$2
         shift 2
         object=$objects/$(basename "$source").obj
-        WINEDEBUG=-all,err+all "$@" -c "-Fo$object" "$source" >"$object.log" 2>&1
+        WINEDEBUG="$wine_errors" "$@" -c "-Fo$object" "$source" >"$object.log" 2>&1
         status=$?
         if [ $status -ne 0 ]; then
             cat "$object.log" >&2
