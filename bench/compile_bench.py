@@ -111,6 +111,12 @@ def run(command, cwd, env=None):
     return wall, cpu, done
 
 
+def turned(items: list, rep: int) -> list:
+    """The items in the order of round `rep` of interleaved rounds: turned by
+    one each round, so that a slow spell of the machine falls on all alike."""
+    return items[rep % len(items):] + items[: rep % len(items)]
+
+
 def touch(directory: Path) -> None:
     os.utime(directory / "src" / "lib.rs")
 
@@ -275,10 +281,8 @@ def compile_bench(args) -> None:
     timed = [entry for entry in entries if entry[1].name not in failed]
 
     results = {c.name: {"wall": [], "cpu": [], "expand": []} for _, c, _ in timed}
-    # Interleaved rounds, the order turned each round, so a slow spell of the machine falls on all crates alike.
     for rep in range(args.reps):
-        order = timed[rep % len(timed):] + timed[: rep % len(timed)]
-        for job, crate, directory in order:
+        for job, crate, directory in turned(timed, rep):
             touch(directory)
             wall, cpu, done = run(check, directory, {"CARGO_TARGET_DIR": str(check_target)})
             if done.returncode != 0:
@@ -303,8 +307,7 @@ def compile_bench(args) -> None:
     # and their macros' own time is a small part of them.
     sampled = [entry for entry in timed if any(c.kind == "peer" for c in entry[0].crates)]
     for rep in range(own_reps):
-        order = sampled[rep % len(sampled):] + sampled[: rep % len(sampled)]
-        for job, crate, directory in order:
+        for job, crate, directory in turned(sampled, rep):
             results[crate.name].setdefault("own", []).append(own_time(directory, check_target))
         log(f"own-time round {rep + 1}/{own_reps} done")
 
@@ -463,10 +466,7 @@ def app_bench(args) -> None:
     results = {}
     for rep in range(args.reps):
         for jobs in args.jobs:
-            # Alternating, the order turned each round, so that a slow spell of
-            # the machine falls on every build alike.
-            order = apps[rep % len(apps):] + apps[: rep % len(apps)]
-            for app in order:
+            for app in turned(apps, rep):
                 command = ["cargo", "build", "--quiet", "--offline", "-j", str(jobs)]
                 wall, cpu, _ = build_timed(app["directory"], command, OUT / "target" / "app")
                 key = (app["addition"], app["native"], jobs)

@@ -593,8 +593,7 @@ def engine_bench(args):
         for run in runs:
             run.update(cpu=[], session_cpu=[], wall=[])
         for rep in range(args.reps):
-            order = runs[rep % len(runs):] + runs[: rep % len(runs)]
-            for run in order:
+            for run in compile_bench.turned(runs, rep):
                 prefix = msvc_env["WINEPREFIX"] if run["compiler"].wine else None
                 with fresh_cache(run) as env:
                     cpu, session, wall = timed_run(run["argv"], env, prefix)
@@ -677,10 +676,7 @@ def demo_bench(args):
     command = ["cargo", "build", "--quiet", "--offline", "--locked", "-p", "talvex_demo"]
     times = {cxx: {"wall": [], "cpu": []} for cxx in CXX}
     for rep in range(args.reps):
-        # Alternating, the first of each round turned, so that a slow spell
-        # falls on both alike.
-        order = CXX if rep % 2 == 0 else CXX[::-1]
-        for cxx in order:
+        for cxx in compile_bench.turned(CXX, rep):
             target = OUT / "target" / f"demo-{cxx}"
             if target.exists():
                 shutil.rmtree(target)
@@ -712,8 +708,7 @@ def app_bench(args):
     results = {}
     for rep in range(args.reps):
         for jobs in args.jobs:
-            order = builds[rep % len(builds):] + builds[: rep % len(builds)]
-            for build in order:
+            for build in compile_bench.turned(builds, rep):
                 command = ["cargo", "build", "--quiet", "--offline", "-j", str(jobs)]
                 wall, cpu, _ = compile_bench.build_timed(build["directory"], command, OUT / "target" / "app-compilers",
                                                          env={"CXX": build["cxx"] or "g++"})
@@ -754,12 +749,13 @@ def script_bench(args):
     for tree, cxx in builds:  # a first build of everything else
         if build(tree, cxx)[2].returncode != 0:
             raise SystemExit(f"cargo build -p talvex_engine fails in {trees[tree]} with CXX={cxx}")
+    # A library source of each tree, touched before each build to run the
+    # build script again.
+    touched = {tree: next((trees[tree] / "engine").rglob("tokens.cpp")) for tree in trees}
     times = {build_key: {"wall": [], "cpu": []} for build_key in builds}
     for rep in range(args.reps):
-        order = builds[rep % len(builds):] + builds[: rep % len(builds)]
-        for tree, cxx in order:
-            touched = next(path for path in (trees[tree] / "engine").rglob("tokens.cpp"))
-            os.utime(touched)
+        for tree, cxx in compile_bench.turned(builds, rep):
+            os.utime(touched[tree])
             wall, cpu, done = build(tree, cxx)
             if done.returncode != 0:
                 raise SystemExit(f"cargo build -p talvex_engine fails with CXX={cxx}\n{done.stderr}")
