@@ -57,9 +57,12 @@
 //!   the engine in 8.0 G instructions (1.21 s), Clang 19 in 7.3 G (1.13 s),
 //!   against 11.6 G and 1.68 s at `s` and 21.1 G at 1, and expansions take
 //!   1.02 and 0.97 times the instructions they took with GCC before these
-//!   choices (worst cases 1.08 and 1.01). None of the sixteen documented
-//!   flags tried cut Clang's compile by even 1%, and the optimiser's own
-//!   options (`-mllvm`) promise nothing across versions. clang-cl, which
+//!   choices (worst cases 1.08 and 1.01). None of the twenty documented
+//!   flags tried cut Clang's compile by even 1%; of the code generator's
+//!   own options (`-mllvm`), which promise nothing across versions, the two
+//!   that cut it slow expansions past 1.1 times GCC's (`-fast-isel`, 3%
+//!   off) or crash Clang 14 when debug information is asked for
+//!   (`-optimize-regalloc=false`, 7% off). clang-cl, which
 //!   reads `/O1` as `-Os`, gets `-Oz` and the same pragmas: 1.39 s against
 //!   1.46 s without, most of the rest being MSVC's standard headers (0.37 s
 //!   alone, GCC's 0.17 s).

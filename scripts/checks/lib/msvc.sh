@@ -115,10 +115,10 @@ compile_msvc() {
     local objects=$1
     shift
     mkdir -p "$objects"
-    xargs -P "$(nproc)" -I{} sh -c 'objects=$1 source=$2
+    WINEDEBUG=$wine_errors xargs -P "$(nproc)" -I{} sh -c 'objects=$1 source=$2
         shift 2
         object=$objects/$(basename "$source").obj
-        WINEDEBUG="$wine_errors" "$@" -c "-Fo$object" "$source" >"$object.log" 2>&1
+        "$@" -c "-Fo$object" "$source" >"$object.log" 2>&1
         status=$?
         if [ $status -ne 0 ]; then
             cat "$object.log" >&2
