@@ -62,10 +62,10 @@
 //!   own options (`-mllvm`), which promise nothing across versions, the two
 //!   that cut it slow expansions past 1.1 times GCC's (`-fast-isel`, 3%
 //!   off) or crash Clang 14 when debug information is asked for
-//!   (`-optimize-regalloc=false`, 7% off). clang-cl, which
-//!   reads `/O1` as `-Os`, gets `-Oz` and the same pragmas: 1.39 s against
-//!   1.46 s without, most of the rest being MSVC's standard headers (0.37 s
-//!   alone, GCC's 0.17 s).
+//!   (`-optimize-regalloc=false`, 7% off). clang-cl, which reads `/O1` as
+//!   `-Os`, gets `-Oz` and the same pragmas: 1.39 s against 1.46 s without,
+//!   most of the rest being MSVC's standard headers (0.37 s alone, GCC's
+//!   0.17 s).
 //! - MSVC has no `g`: at 0 it gets 1, the cold sources unoptimised by its
 //!   own pragma, which cuts cl.exe's compile from 3.3 s to 2.7 s of
 //!   processor time (under Wine). Less inlining would cost it less still
