@@ -155,7 +155,10 @@ mod bridge;
 ///
 /// - an inherent `pub fn to_str(&self) -> &'static str`, `pub` whatever the
 ///   enum's visibility, that returns the name of the variant exactly as it is
-///   written in the enum (not lowercased; a raw identifier keeps its `r#`);
+///   written in the enum (not lowercased; a raw identifier keeps its `r#`),
+///   documented in a line of its own ("Returns the variant's name as it is
+///   written in the enum."), so that a crate denying `missing_docs` can
+///   derive it on a public enum;
 /// - `impl` [`Display`] `for E`, which writes that same text. Width, fill and
 ///   the other formatting options are not applied: `{:>8}` writes the bare
 ///   name.
@@ -226,7 +229,9 @@ pub fn enum_from_str(input: TokenStream) -> TokenStream {
 ///
 /// Generates an inherent associated constant `pub const ALL: [Self; N]`, `N`
 /// being the number of variants, that holds each variant in the order they
-/// are declared, whatever their discriminants. Every variant must be a unit
+/// are declared, whatever their discriminants, documented in a line of its
+/// own ("Every variant of the enum, in the order of declaration.") for a
+/// crate that denies `missing_docs`. Every variant must be a unit
 /// variant: `A(u8)`, and also `A()` and `A {}`, are errors at the derive. The
 /// impl carries no generics, so the enum must not have generic parameters.
 ///

@@ -18,8 +18,12 @@ TokenStream enum_all(const TokenStream& input) {
   }
   // Each element is `Self::#variant`.
   const std::size_t count = item.data.variants.size();
-  return quote("impl #name { pub const ALL: [Self; #count] = [ #( Self::#variant , )* ]; }",
-               {{"name", item.name}, {"count", count}, {"variant", item.data.variants, variant_name}});
+  return quote(
+      "impl #name {"
+      "  #[doc = \"Every variant of the enum, in the order of declaration.\"]"
+      "  pub const ALL: [Self; #count] = [ #( Self::#variant , )* ];"
+      "}",
+      {{"name", item.name}, {"count", count}, {"variant", item.data.variants, variant_name}});
 }
 
 }  // namespace talvex::enums

@@ -20,9 +20,12 @@ TokenStream enum_display(const TokenStream& input) {
   // Each arm is `Self::#variant => #text`, the text being the name as written.
   constexpr auto text = [](const VariantDecl& variant) -> std::string_view { return variant.name.text; };
   return quote(
-      "impl #name { pub fn to_str(&self) -> &'static str {"
-      "  match #scrutinee { #( Self::#variant => #text , )* }"
-      "} }"
+      "impl #name {"
+      "  #[doc = \"Returns the variant's name as it is written in the enum.\"]"
+      "  pub fn to_str(&self) -> &'static str {"
+      "    match #scrutinee { #( Self::#variant => #text , )* }"
+      "  }"
+      "}"
       "impl ::std::fmt::Display for #name {"
       "  fn fmt(&self, f: &mut ::std::fmt::Formatter<'_>) -> ::std::fmt::Result {"
       "    ::std::write!(f, \"{}\", self.to_str())"

@@ -101,11 +101,13 @@ TEST(EnumFromStr, FailuresInOrderOfChecking) {
 // ---- EnumAll ------------------------------------------------------------
 
 TEST(EnumAll, ListsVariantsInDeclarationOrderWithSuffixedCount) {
+  const std::string doc = "#[doc = \"Every variant of the enum, in the order of declaration.\"]";
   EXPECT_EQ(expand("EnumAll", "enum Dir { North, South }"),
-            canonical("impl Dir { pub const ALL: [Self; 2usize] = [Self::North, Self::South,]; }"));
-  EXPECT_EQ(expand("EnumAll", "enum Never {}"), canonical("impl Never { pub const ALL: [Self; 0usize] = []; }"));
+            canonical("impl Dir { " + doc + " pub const ALL: [Self; 2usize] = [Self::North, Self::South,]; }"));
+  EXPECT_EQ(expand("EnumAll", "enum Never {}"),
+            canonical("impl Never { " + doc + " pub const ALL: [Self; 0usize] = []; }"));
   EXPECT_EQ(expand("EnumAll", "#[repr(u8)] enum E { B = 2, A = 1, C }"),
-            canonical("impl E { pub const ALL: [Self; 3usize] = [Self::B, Self::A, Self::C,]; }"));
+            canonical("impl E { " + doc + " pub const ALL: [Self; 3usize] = [Self::B, Self::A, Self::C,]; }"));
 }
 
 TEST(EnumAll, CountIsAUsizeLiteral) {

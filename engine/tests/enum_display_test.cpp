@@ -5,7 +5,8 @@ namespace {
 
 TEST(EnumDisplay, EmitsToStrAndDisplay) {
   EXPECT_EQ(expand("EnumDisplay", "enum Dir { North, South }"),
-            canonical("impl Dir { pub fn to_str(&self) -> &'static str { match self {"
+            canonical("impl Dir { #[doc = \"Returns the variant's name as it is written in the enum.\"] "
+                      "pub fn to_str(&self) -> &'static str { match self {"
                       "  Self::North => \"North\", Self::South => \"South\", } } }"
                       "impl ::std::fmt::Display for Dir {"
                       "  fn fmt(&self, f: &mut ::std::fmt::Formatter<'_>) -> ::std::fmt::Result {"

@@ -63,6 +63,7 @@ TEST(Cli, ExpandsAFileOrStandardInput) {
             "}\n"
             "\n"
             "impl Dir {\n"
+            "    #[doc = \"Every variant of the enum, in the order of declaration.\"]\n"
             "    pub const ALL: [Self; 1usize] = [Self::North,];\n"
             "}\n");
   const ToolRun from_stdin = run_tool({"-", "--no-format"}, kDir);
@@ -104,7 +105,9 @@ TEST(Cli, RejectsInputThatDoesNotLex) {
 TEST(Cli, ExpandsOneItemWithMacro) {
   const ToolRun ok = run_tool({"--macro", "EnumAll", "--no-format", "-"}, "enum Dir { North }");
   EXPECT_EQ(ok.status, kSuccess);
-  EXPECT_EQ(ok.out, "impl Dir {\n    pub const ALL: [Self; 1usize] = [Self::North,];\n}\n");
+  EXPECT_EQ(ok.out,
+            "impl Dir {\n    #[doc = \"Every variant of the enum, in the order of declaration.\"]\n    pub const ALL: "
+            "[Self; 1usize] = [Self::North,];\n}\n");
 
   const ToolRun attribute = run_tool({"--macro=deserialize_default_on_error", "--no-format", "-"}, "struct S {}");
   EXPECT_EQ(attribute.status, kSuccess);
