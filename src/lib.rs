@@ -605,7 +605,8 @@ pub fn match_each_variant_macro(input: TokenStream) -> TokenStream {
 /// `deserialize_with` or `with` attribute. Place the attribute above the
 /// `derive`, so that serde's derive sees the rewritten fields. Arguments
 /// given to the attribute are ignored. The crate that uses it depends on
-/// `serde` with the `derive` feature and on `log`.
+/// `serde` with the `derive` feature and on `log` 0.4.4 or later (the first
+/// whose `error!` expands where `log`'s other macros are not imported).
 ///
 /// [`Deserialize`]: https://docs.rs/serde/1/serde/trait.Deserialize.html
 /// [`log::error!`]: https://docs.rs/log/0.4/log/macro.error.html

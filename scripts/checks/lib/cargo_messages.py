@@ -11,6 +11,9 @@ reader of `cargo build --message-format=json` and `cargo metadata`.
     cargo metadata ... | cargo_messages.py rustc-env PACKAGE
         what cargo tells rustc of workspace package PACKAGE in its
         environment (CARGO_PKG_NAME=..., CARGO_MANIFEST_DIR=...), a line each
+    cargo metadata ... | cargo_messages.py lowest-versions PACKAGE...
+        each registry dependency of the PACKAGEs (of every kind) and the
+        lowest version their requirements allow, `cc 1.7.0` for `cc = "1.7"`
 
 Exits with status 1, printing nothing, when there is nothing of the kind.
 """
@@ -79,7 +82,41 @@ def rustc_env(name: str) -> list:
     return lines
 
 
-COMMANDS = {"artifact": artifact, "out-dir": out_dir, "version": version, "rustc-env": rustc_env}
+# A requirement of one comparator whose lowest version is its own: `1.7`,
+# `^1.7`, `~1.7`, `=0.4.4` or `>=0.4.4`.
+REQUIREMENT = re.compile(r"(?:\^|~|=|>=)?\s*(\d+)(?:\.(\d+))?(?:\.(\d+))?")
+
+
+def lowest_allowed(requirement: str) -> tuple:
+    """The lowest version a requirement allows: `1.7` is 1.7.0."""
+    found = REQUIREMENT.fullmatch(requirement.strip())
+    if found is None:
+        raise SystemExit(f"cargo_messages.py: cannot tell the lowest version of `{requirement}`")
+    return tuple(int(part or 0) for part in found.groups())
+
+
+def lowest_versions(*names: str) -> list:
+    metadata = json.load(sys.stdin)
+    lowest = {}
+    for package in metadata["packages"]:
+        if package["name"] not in names:
+            continue
+        for dependency in package["dependencies"]:
+            if dependency["source"] is None:
+                continue  # a package of the workspace, by its path
+            version = lowest_allowed(dependency["req"])
+            # Stated in several places, it must meet the highest bound.
+            lowest[dependency["name"]] = max(version, lowest.get(dependency["name"], version))
+    return [f"{name} {'.'.join(map(str, version))}" for name, version in sorted(lowest.items())]
+
+
+COMMANDS = {
+    "artifact": artifact,
+    "out-dir": out_dir,
+    "version": version,
+    "rustc-env": rustc_env,
+    "lowest-versions": lowest_versions,
+}
 
 
 def main() -> int:
