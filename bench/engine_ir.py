@@ -1,6 +1,6 @@
 """Instructions per expansion of each engine benchmark case, counted by
-callgrind inside talvex_expand only: a repeatable measure of how the cost
-grows with the input, untouched by the machine's noise.
+callgrind inside talvex_engine_expand only: a repeatable measure of how the
+cost grows with the input, untouched by the machine's noise.
 
     python3 bench/engine_ir.py BENCH_BINARY [--timeout SECONDS] [--baseline REV]
 
@@ -39,6 +39,8 @@ def count(binary: str, case: str, size: int, timeout: float):
                 [
                     "valgrind",
                     "--tool=callgrind",
+                    "--toggle-collect=talvex_engine_expand",
+                    # The C entry's earlier name, in a baseline built before it had this one.
                     "--toggle-collect=talvex_expand",
                     f"--callgrind-out-file={out}",
                     binary,

@@ -7,8 +7,8 @@
 //
 // Heap use is counted by interposing malloc and friends in this binary: the
 // engine's containers reach malloc through operator new, and the buffer
-// talvex_expand returns is malloc'd itself, so every byte of one expansion
-// is seen. Counting is switched on around a single expansion only.
+// talvex_engine_expand returns is malloc'd itself, so every byte of one
+// expansion is seen. Counting is switched on around a single expansion only.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -273,13 +273,13 @@ struct Measured {
 Measured expand_once(const Case& c, const Input& input) {
   meter = HeapMeter{true, 0, 0, 0};
   const auto* data = reinterpret_cast<const std::uint8_t*>(input.wire.data());
-  TalvexResult result = talvex_expand(c.macro_id, data, input.wire.size());
+  TalvexResult result = talvex_engine_expand(c.macro_id, data, input.wire.size());
   // The output buffer is part of the expansion: the bridge holds it while it
   // rebuilds the tokens. It is counted before release.
   Measured m{result.status, result.size, meter.peak, meter.allocations, {}};
   meter.on = false;
   if (result.status == TALVEX_STATUS_PANIC) m.message.assign(reinterpret_cast<const char*>(result.data), result.size);
-  talvex_release(result.data);
+  talvex_engine_release(result.data);
   return m;
 }
 
@@ -292,9 +292,9 @@ void run_case(benchmark::State& state, const Case& c) {
   }
   const auto* data = reinterpret_cast<const std::uint8_t*>(input.wire.data());
   for (auto _ : state) {
-    TalvexResult result = talvex_expand(c.macro_id, data, input.wire.size());
+    TalvexResult result = talvex_engine_expand(c.macro_id, data, input.wire.size());
     benchmark::DoNotOptimize(result.data);
-    talvex_release(result.data);
+    talvex_engine_release(result.data);
   }
   const double tokens = static_cast<double>(input.tokens);
   state.counters["tokens"] = tokens;
@@ -362,9 +362,9 @@ int profile(std::string_view request) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(input.wire.data());
   std::size_t out = 0;
   for (std::size_t k = 0; k < reps; ++k) {
-    TalvexResult result = talvex_expand(c->macro_id, data, input.wire.size());
+    TalvexResult result = talvex_engine_expand(c->macro_id, data, input.wire.size());
     out += result.size;
-    talvex_release(result.data);
+    talvex_engine_release(result.data);
   }
   std::printf("%s/%zu: %zu tokens, %zu wire bytes, %zu expansions, %zu output bytes each\n", c->name, n, input.tokens,
               input.wire.size(), reps, out / reps);

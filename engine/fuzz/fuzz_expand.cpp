@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint32_t macro_id = macros[data[0] % macros.size()].id;
   const std::span<const std::uint8_t> input(data + 1, size - 1);
 
-  const TalvexResult result = talvex_expand(macro_id, input.data(), input.size());
-  const TalvexResult again = talvex_expand(macro_id, input.data(), input.size());
+  const TalvexResult result = talvex_engine_expand(macro_id, input.data(), input.size());
+  const TalvexResult again = talvex_engine_expand(macro_id, input.data(), input.size());
   if (!same(result, again)) fault("two runs on the same input differ");
 
   const std::span<const std::uint8_t> out(result.data, result.data == nullptr ? 0 : result.size);
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fault("out of memory reported");
     default: fault("unknown status", std::to_string(result.status));
   }
-  talvex_release(result.data);
-  talvex_release(again.data);
+  talvex_engine_release(result.data);
+  talvex_engine_release(again.data);
   return 0;
 }

@@ -1,5 +1,5 @@
-// Reads an output buffer of talvex_expand the way the Rust bridge does and
-// reports the first thing the bridge would reject: an unknown record, a
+// Reads an output buffer of talvex_engine_expand the way the Rust bridge does
+// and reports the first thing the bridge would reject: an unknown record, a
 // token the compiler cannot build, unbalanced groups, or a copy that names no
 // input token. Shared by the expand fuzz target and the engine's tests.
 #pragma once

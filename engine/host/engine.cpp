@@ -45,7 +45,7 @@ TalvexResult expand(std::uint32_t macro_id, std::span<const std::uint8_t> input)
 
 }  // namespace
 
-extern "C" TalvexResult talvex_expand(uint32_t macro_id, const uint8_t* input, size_t size) {
+extern "C" TalvexResult talvex_engine_expand(uint32_t macro_id, const uint8_t* input, size_t size) {
   try {
     return expand(macro_id, std::span<const std::uint8_t>(input, input == nullptr ? 0 : size));
   } catch (const std::bad_alloc&) {
@@ -55,4 +55,4 @@ extern "C" TalvexResult talvex_expand(uint32_t macro_id, const uint8_t* input, s
   }
 }
 
-extern "C" void talvex_release(uint8_t* data) { std::free(data); }
+extern "C" void talvex_engine_release(uint8_t* data) { std::free(data); }

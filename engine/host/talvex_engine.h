@@ -20,9 +20,9 @@ typedef struct {
 } TalvexResult;
 
 /* Runs macro `macro_id` (a TALVEX_MACRO_ value) on the input records in
-   `input`; the answer's data is released with talvex_release. */
-TalvexResult talvex_expand(uint32_t macro_id, const uint8_t* input, size_t size);
-void talvex_release(uint8_t* data);
+   `input`; the answer's data is released with talvex_engine_release. */
+TalvexResult talvex_engine_expand(uint32_t macro_id, const uint8_t* input, size_t size);
+void talvex_engine_release(uint8_t* data);
 
 #ifdef __cplusplus
 }

@@ -127,8 +127,8 @@ enum { TALVEX_SPACING_ALONE = 0, TALVEX_SPACING_JOINT = 1 };
    host reports for TALVEX_STATUS_OUT_OF_MEMORY. */
 #define TALVEX_OUT_OF_MEMORY_MESSAGE "out of memory while expanding the macro"
 
-/* talvex_expand's macro_id of each macro, in the order the crate publishes
-   them. */
+/* talvex_engine_expand's macro_id of each macro, in the order the crate
+   publishes them. */
 #define TALVEX_MACRO_ENUM_DISPLAY 1u
 #define TALVEX_MACRO_ENUM_FROM_STR 2u
 #define TALVEX_MACRO_ENUM_ALL 3u

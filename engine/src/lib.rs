@@ -40,8 +40,8 @@ struct TalvexResult {
 }
 
 extern "C" {
-    fn talvex_expand(macro_id: u32, input: *const u8, size: usize) -> TalvexResult;
-    fn talvex_release(data: *mut u8);
+    fn talvex_engine_expand(macro_id: u32, input: *const u8, size: usize) -> TalvexResult;
+    fn talvex_engine_release(data: *mut u8);
 }
 
 /// Runs macro `which` of the engine on the input records in `input`.
@@ -58,7 +58,7 @@ pub fn expand(which: Macro, input: &[u8]) -> Result<Output, String> {
 fn expand_number(macro_id: u32, input: &[u8]) -> Result<Output, String> {
     // SAFETY: the pointer and length describe `input`, which outlives the
     // call; the engine only reads it and keeps no pointer into it.
-    let result = unsafe { talvex_expand(macro_id, input.as_ptr(), input.len()) };
+    let result = unsafe { talvex_engine_expand(macro_id, input.as_ptr(), input.len()) };
     let buffer = Output {
         data: result.data,
         size: result.size,
@@ -94,8 +94,8 @@ impl Deref for Output {
             return &[];
         }
         // SAFETY: a non-null buffer from the engine holds `size` initialised
-        // bytes and stays allocated until `talvex_release`, which only `drop`
-        // calls.
+        // bytes and stays allocated until `talvex_engine_release`, which only
+        // `drop` calls.
         unsafe { slice::from_raw_parts(self.data, self.size) }
     }
 }
@@ -103,8 +103,8 @@ impl Deref for Output {
 impl Drop for Output {
     fn drop(&mut self) {
         if !self.data.is_null() {
-            // SAFETY: the buffer came from `talvex_expand` and is released once.
-            unsafe { talvex_release(self.data) };
+            // SAFETY: the buffer came from `talvex_engine_expand` and is released once.
+            unsafe { talvex_engine_release(self.data) };
         }
     }
 }

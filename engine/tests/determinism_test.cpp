@@ -19,9 +19,9 @@ struct Answer {
 
 Answer answer(std::string_view macro, const std::string& buffer) {
   const TalvexResult result =
-      talvex_expand(find_macro(macro)->id, reinterpret_cast<const std::uint8_t*>(buffer.data()), buffer.size());
+      talvex_engine_expand(find_macro(macro)->id, reinterpret_cast<const std::uint8_t*>(buffer.data()), buffer.size());
   Answer out{result.status, std::string(reinterpret_cast<const char*>(result.data), result.size)};
-  talvex_release(result.data);
+  talvex_engine_release(result.data);
   return out;
 }
 

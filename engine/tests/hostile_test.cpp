@@ -49,11 +49,11 @@ struct WireOutcome {
 // output names only tokens of the input and is one the bridge accepts.
 WireOutcome through_entry(std::uint32_t macro_id, std::string_view buffer) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(buffer.data());
-  const TalvexResult result = talvex_expand(macro_id, data, buffer.size());
+  const TalvexResult result = talvex_engine_expand(macro_id, data, buffer.size());
   WireOutcome out{result.status, result.data == nullptr
                                      ? std::string()
                                      : std::string(reinterpret_cast<const char*>(result.data), result.size)};
-  talvex_release(result.data);
+  talvex_engine_release(result.data);
   if (out.status == TALVEX_STATUS_OK) {
     const auto handles = fuzz::input_handles({data, buffer.size()});
     EXPECT_TRUE(handles) << "expanded a buffer that does not decode";
@@ -464,11 +464,11 @@ TEST(Hostile, UnknownMacrosAndEmptyInput) {
     EXPECT_EQ(out.status, TALVEX_STATUS_PANIC);
     EXPECT_EQ(out.bytes, "internal error: unknown macro");
   }
-  const TalvexResult null_input = talvex_expand(TALVEX_MACRO_ENUM_DISPLAY, nullptr, 7);
+  const TalvexResult null_input = talvex_engine_expand(TALVEX_MACRO_ENUM_DISPLAY, nullptr, 7);
   EXPECT_EQ(null_input.status, TALVEX_STATUS_PANIC);
   EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(null_input.data), null_input.size),
             "unable to parse input: Error(\"unexpected end of input, expected one of: `struct`, `enum`, `union`\")");
-  talvex_release(null_input.data);
+  talvex_engine_release(null_input.data);
   for (const MacroEntry& entry : macro_registry())
     EXPECT_EQ(through_entry(entry.id, "").status, TALVEX_STATUS_PANIC) << entry.name;
 }

@@ -13,8 +13,8 @@ grep -qx 'cargo:rustc-link-lib=stdc++' "$out/output" || fail "mingw: libstdc++ i
 cat >"$out/program.cpp" <<'CPP'
 #include "host/talvex_engine.h"
 int main() {
-  TalvexResult result = talvex_expand(0, 0, 0);
-  talvex_release(result.data);
+  TalvexResult result = talvex_engine_expand(0, 0, 0);
+  talvex_engine_release(result.data);
   return 0;
 }
 CPP

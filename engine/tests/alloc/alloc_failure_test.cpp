@@ -113,7 +113,7 @@ Outcome run(std::uint32_t id, const std::string& input, Injection::Mode mode, lo
   in.allocations = 0;
   in.countdown = countdown;
   in.mode = mode;
-  const TalvexResult result = talvex_expand(id, reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+  const TalvexResult result = talvex_engine_expand(id, reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
   in.mode = Injection::Mode::Off;
   if (allocations != nullptr) *allocations = in.allocations;
   EXPECT_EQ(in.live, live_before) << "the invocation leaked";
@@ -122,7 +122,7 @@ Outcome run(std::uint32_t id, const std::string& input, Injection::Mode mode, lo
   if (result.status == TALVEX_STATUS_OUT_OF_MEMORY) {
     EXPECT_EQ(result.data, nullptr);
   }
-  talvex_release(result.data);
+  talvex_engine_release(result.data);
   return out;
 }
 
