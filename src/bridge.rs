@@ -17,8 +17,8 @@ use std::{mem, str};
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use talvex_engine::wire::{
     CALL_SITE, DELIMITER_BRACE, DELIMITER_BRACKET, DELIMITER_NONE, DELIMITER_PARENTHESIS, FLAG_RAW,
-    FORM_SOURCE, FORM_STRING, FORM_USIZE_SUFFIXED, FORM_USIZE_UNSUFFIXED, SPACING_ALONE,
-    SPACING_JOINT, TAG_CLOSE, TAG_COPIED, TAG_IDENT, TAG_LITERAL, TAG_OPEN, TAG_PUNCT,
+    FORM_SOURCE, FORM_STRING, FORM_USIZE_SUFFIXED, FORM_USIZE_UNSUFFIXED, PUNCTUATION_CHARS,
+    SPACING_ALONE, SPACING_JOINT, TAG_CLOSE, TAG_COPIED, TAG_IDENT, TAG_LITERAL, TAG_OPEN, TAG_PUNCT,
 };
 use talvex_engine::Macro;
 
@@ -31,7 +31,7 @@ pub(crate) fn expand(which: Macro, input: TokenStream) -> TokenStream {
     let output = talvex_engine::expand(which, &wire);
     drop(wire);
     match output {
-        Ok(output) => match rebuild(&mut Compiler::new(), &originals, &output) {
+        Ok(output) => match rebuild(&mut TokenFactory::new(), &originals, &output) {
             Ok(trees) => trees.into_iter().collect(),
             Err(error) => panic!("internal error: {error}"),
         },
@@ -199,7 +199,7 @@ impl<'a> Reader<'a> {
                     return Err(truncated());
                 }
                 let ch = data[field];
-                if !is_punct_char(ch) {
+                if !is_punctuation_char(ch) {
                     return Err(format!(
                         "{:?} is not a punctuation character",
                         char::from(ch)
@@ -300,33 +300,22 @@ fn le_u32(data: &[u8], at: usize) -> u32 {
         | (data[at + 3] as u32) << 24
 }
 
-/// The characters `Punct::new` accepts; anything else from the engine is a
-/// bug on its side.
-fn is_punct_char(ch: u8) -> bool {
-    matches!(
-        ch,
-        b'=' | b'<'
-            | b'>'
-            | b'!'
-            | b'~'
-            | b'+'
-            | b'-'
-            | b'*'
-            | b'/'
-            | b'%'
-            | b'^'
-            | b'&'
-            | b'|'
-            | b'@'
-            | b'.'
-            | b','
-            | b';'
-            | b':'
-            | b'#'
-            | b'$'
-            | b'?'
-            | b'\''
-    )
+/// For each byte, whether it is one of the characters `Punct::new` accepts,
+/// [`PUNCTUATION_CHARS`]: anything else from the engine is a bug on its side.
+/// A table, so that the unoptimised build tests a byte with one load.
+const IS_PUNCTUATION_CHAR: [bool; 256] = {
+    let mut table = [false; 256];
+    let chars = PUNCTUATION_CHARS.as_bytes();
+    let mut at = 0;
+    while at < chars.len() {
+        table[chars[at] as usize] = true;
+        at += 1;
+    }
+    table
+};
+
+fn is_punctuation_char(ch: u8) -> bool {
+    IS_PUNCTUATION_CHAR[usize::from(ch)]
 }
 
 fn decimal(text: &str) -> Result<usize, String> {
@@ -338,8 +327,9 @@ fn decimal(text: &str) -> Result<usize, String> {
         .map_err(|_| format!("{text} does not fit in a usize"))
 }
 
-/// What rebuilding needs of a token model. The compiler's is the one in use;
-/// tests bring their own, since `proc_macro` works only inside a macro.
+/// What rebuilding needs of a token model. The compiler's, [`TokenFactory`],
+/// is the one in use; tests bring their own, since `proc_macro` works only
+/// inside a macro.
 trait Model<'a> {
     type Tree: Clone;
 
@@ -361,7 +351,9 @@ const IDENT_SLOTS: usize = 64;
 /// The index of a slot that holds no identifier yet.
 const EMPTY: usize = usize::MAX;
 
-struct Compiler<'a> {
+/// Makes the compiler's tokens for the engine's output: new ones at the call
+/// site, groups around trees already made.
+struct TokenFactory<'a> {
     /// Asked for once: each request reads the compiler's bridge state.
     call_site: Span,
     /// For each slot, the text and rawness of the identifier made last in it,
@@ -373,9 +365,9 @@ struct Compiler<'a> {
     made: Vec<Ident>,
 }
 
-impl<'a> Compiler<'a> {
-    fn new() -> Compiler<'a> {
-        Compiler {
+impl<'a> TokenFactory<'a> {
+    fn new() -> TokenFactory<'a> {
+        TokenFactory {
             call_site: Span::call_site(),
             slots: [("", false, EMPTY); IDENT_SLOTS],
             made: Vec::new(),
@@ -405,7 +397,7 @@ impl<'a> Compiler<'a> {
     }
 }
 
-impl<'a> Model<'a> for Compiler<'a> {
+impl<'a> Model<'a> for TokenFactory<'a> {
     type Tree = TokenTree;
 
     fn leaf(&mut self, leaf: Leaf<'a>) -> Result<TokenTree, String> {

@@ -29,8 +29,8 @@
      TAG_IDENT    u8 flags, text       the identifier as written: a raw one
                                        keeps its "r#" and has flags
                                        TALVEX_FLAG_RAW, any other has 0
-     TAG_PUNCT    u8 char, u8 spacing  char is one of = < > ! ~ + - * / % ^ &
-                                       | @ . , ; : # $ ? ' in ASCII; spacing
+     TAG_PUNCT    u8 char, u8 spacing  char is one of the ASCII characters
+                                       of TALVEX_PUNCTUATION_CHARS; spacing
                                        is a TALVEX_SPACING_ value
      TAG_LITERAL  text                 the literal's source text, non-empty
      TAG_OPEN     u8 delimiter         a TALVEX_DELIMITER_ value
@@ -109,6 +109,9 @@ enum {
 
 /* Whether a punctuation character is joined to the next. */
 enum { TALVEX_SPACING_ALONE = 0, TALVEX_SPACING_JOINT = 1 };
+
+/* The characters a punctuation record may hold, the compiler's own set. */
+#define TALVEX_PUNCTUATION_CHARS "=<>!~+-*/%^&|@.,;:#$?'"
 
 /* The values of the u32 fields and parameters below are unsigned defines,
    as C keeps enumerators to the range of int and C++ compilers may make

@@ -1,6 +1,7 @@
 //! The values that cross the engine's C interface: the record tags and the
-//! values of their fields, the span handle of the call site, the statuses of
-//! an answer, its out-of-memory message and the macros' numbers.
+//! values of their fields, the characters of punctuation, the span handle of
+//! the call site, the statuses of an answer, its out-of-memory message and
+//! the macros' numbers.
 //!
 //! They are defined in C, in this package's `host/talvex_wire.h`, whose
 //! comment describes the records of both directions byte by byte; each is
@@ -54,6 +55,9 @@ pub const DELIMITER_NONE: u8 = 3;
 pub const SPACING_ALONE: u8 = 0;
 /// A punctuation character joined to the next, as the first of `::`.
 pub const SPACING_JOINT: u8 = 1;
+
+/// The characters a punctuation record may hold, the compiler's own set.
+pub const PUNCTUATION_CHARS: &str = "=<>!~+-*/%^&|@.,;:#$?'";
 
 /// The span handle of the call site, which no input token has.
 pub const CALL_SITE: u32 = u32::MAX;
