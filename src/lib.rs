@@ -149,6 +149,10 @@ use talvex_engine::Macro;
 
 mod bridge;
 
+// Each entry below is a row of the table of the macros in the engine's
+// host/talvex_wire.h (TALVEX_MACROS): tests/wire_constants holds each one's
+// name, kind, helper attributes, function and `Macro` to it.
+
 /// Gives a fieldless enum its variants' names as text.
 ///
 /// Generates, for an enum `E`:

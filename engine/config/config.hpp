@@ -1,12 +1,15 @@
 // ConfigDisplay: an indented, one-line-per-field Display for config structs.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "model/item.hpp"
 
 namespace talvex::config {
 
+// ConfigDisplay's helper attribute, and its options.
+inline constexpr std::string_view kCfgDisplayAttribute = "cfg_display";
 enum class CfgDisplayAttr { DebugFmt, IndentNested, Skip, Path };
 
 TokenStream config_display(const TokenStream& input);

@@ -28,7 +28,7 @@ TALVEX_NOINLINE OptionBits option_bits(const FieldDecl& field) {
 
 const AttributeDecl* first_cfg_display(const FieldDecl& field) {
   for (const AttributeDecl& attr : field.attrs) {
-    if (attr.is("cfg_display")) return &attr;
+    if (attr.is(kCfgDisplayAttribute)) return &attr;
   }
   return nullptr;
 }

@@ -6,7 +6,7 @@ namespace talvex::enums {
 
 bool value_enum_should_skip(const std::vector<AttributeDecl>& attrs) {
   for (const AttributeDecl& attr : attrs) {
-    if (!attr.is("value_enum")) continue;
+    if (!attr.is(kValueEnumAttribute)) continue;
     bool skip = false;
     const std::optional<ParseError> error =
         parse_nested(attr, [&](const NestedOption& option, TokenRange&) -> std::optional<ParseError> {

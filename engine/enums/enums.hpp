@@ -2,6 +2,7 @@
 // the per-variant match macro.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "model/item.hpp"
@@ -13,6 +14,9 @@ TokenStream enum_from_str(const TokenStream& input);
 TokenStream enum_all(const TokenStream& input);
 TokenStream custom_value_enum(const TokenStream& input);
 TokenStream match_each_variant_macro(const TokenStream& input);
+
+// CustomValueEnum's helper attribute.
+inline constexpr std::string_view kValueEnumAttribute = "value_enum";
 
 // Whether a variant's attributes include `#[value_enum(skip)]`.
 bool value_enum_should_skip(const std::vector<AttributeDecl>& attrs);

@@ -1,6 +1,5 @@
 #include "host/registry.hpp"
 
-#include <array>
 #include <new>
 
 #include "config/config.hpp"
@@ -13,19 +12,46 @@
 namespace talvex {
 namespace {
 
-constexpr std::array<MacroEntry, 10> kRegistry = {{
-    {TALVEX_MACRO_ENUM_DISPLAY, "EnumDisplay", enums::enum_display, false},
-    {TALVEX_MACRO_ENUM_FROM_STR, "EnumFromStr", enums::enum_from_str, false},
-    {TALVEX_MACRO_ENUM_ALL, "EnumAll", enums::enum_all, false},
-    {TALVEX_MACRO_CUSTOM_VALUE_ENUM, "CustomValueEnum", enums::custom_value_enum, false},
-    {TALVEX_MACRO_CONFIG_DISPLAY, "ConfigDisplay", config::config_display, false},
-    {TALVEX_MACRO_FAKE_ENCODE, "FakeEncode", encode::fake_encode, false},
-    {TALVEX_MACRO_FAKE_DECODE, "FakeDecode", encode::fake_decode, false},
-    {TALVEX_MACRO_PARTIAL_CLONE, "PartialClone", partialclone::partial_clone, false},
-    {TALVEX_MACRO_MATCH_EACH_VARIANT_MACRO, "MatchEachVariantMacro", enums::match_each_variant_macro, false},
-    {TALVEX_MACRO_DESERIALIZE_DEFAULT_ON_ERROR, "deserialize_default_on_error",
-     serialization::deserialize_default_on_error, true},
-}};
+// Each macro's generator, by its number.
+constexpr Generator generator_of(std::uint32_t id) {
+  switch (id) {
+    case TALVEX_MACRO_ENUM_DISPLAY: return enums::enum_display;
+    case TALVEX_MACRO_ENUM_FROM_STR: return enums::enum_from_str;
+    case TALVEX_MACRO_ENUM_ALL: return enums::enum_all;
+    case TALVEX_MACRO_CUSTOM_VALUE_ENUM: return enums::custom_value_enum;
+    case TALVEX_MACRO_CONFIG_DISPLAY: return config::config_display;
+    case TALVEX_MACRO_FAKE_ENCODE: return encode::fake_encode;
+    case TALVEX_MACRO_FAKE_DECODE: return encode::fake_decode;
+    case TALVEX_MACRO_PARTIAL_CLONE: return partialclone::partial_clone;
+    case TALVEX_MACRO_MATCH_EACH_VARIANT_MACRO: return enums::match_each_variant_macro;
+    case TALVEX_MACRO_DESERIALIZE_DEFAULT_ON_ERROR: return serialization::deserialize_default_on_error;
+  }
+  return nullptr;
+}
+
+#define TALVEX_REGISTRY_ENTRY(NAME, number, name, kind, helper) \
+  MacroEntry{number, name, helper, generator_of(number), std::string_view(#kind) == "attribute"},
+constexpr MacroEntry kRegistry[] = {TALVEX_MACROS(TALVEX_REGISTRY_ENTRY)};
+#undef TALVEX_REGISTRY_ENTRY
+
+constexpr std::string_view helper_of(std::uint32_t id) {
+  for (const MacroEntry& entry : kRegistry) {
+    if (entry.id == id) return entry.helper;
+  }
+  return {};
+}
+
+constexpr bool every_macro_has_a_generator() {
+  for (const MacroEntry& entry : kRegistry) {
+    if (entry.generate == nullptr) return false;
+  }
+  return true;
+}
+static_assert(every_macro_has_a_generator(), "generator_of names no generator for a macro of the table");
+// The generators read the helper attributes the table gives.
+static_assert(helper_of(TALVEX_MACRO_CUSTOM_VALUE_ENUM) == enums::kValueEnumAttribute);
+static_assert(helper_of(TALVEX_MACRO_CONFIG_DISPLAY) == config::kCfgDisplayAttribute);
+static_assert(helper_of(TALVEX_MACRO_PARTIAL_CLONE) == partialclone::kPartialCloneAttribute);
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// The ten macros, in the order the crate publishes them, and one run of a
-// macro with its failure turned into a message.
+// The macros, the table of host/talvex_wire.h with each one's generator, and
+// one run of a macro with its failure turned into a message.
 #pragma once
 
 #include <optional>
@@ -17,6 +17,7 @@ using Generator = TokenStream (*)(const TokenStream&);
 struct MacroEntry {
   std::uint32_t id;  // the number the host passes for it: a TALVEX_MACRO_ value
   std::string_view name;
+  std::string_view helper;  // the helper attribute it reads, empty for none
   Generator generate;
   bool is_attribute;
 };

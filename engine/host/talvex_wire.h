@@ -1,6 +1,6 @@
 /* What crosses the engine's C interface (talvex_engine.h) besides pointers
-   and sizes: the numbers of the macros, the statuses of an answer, and the
-   records of the token buffers in both directions.
+   and sizes: the table of the macros with their numbers, the statuses of an
+   answer, and the records of the token buffers in both directions.
 
    These values are the one definition of that boundary. The Rust crate
    talvex_engine repeats each one under the same name less its TALVEX_
@@ -130,17 +130,35 @@ enum { TALVEX_SPACING_ALONE = 0, TALVEX_SPACING_JOINT = 1 };
    host reports for TALVEX_STATUS_OUT_OF_MEMORY. */
 #define TALVEX_OUT_OF_MEMORY_MESSAGE "out of memory while expanding the macro"
 
-/* talvex_engine_expand's macro_id of each macro, in the order the crate
-   publishes them. */
-#define TALVEX_MACRO_ENUM_DISPLAY 1u
-#define TALVEX_MACRO_ENUM_FROM_STR 2u
-#define TALVEX_MACRO_ENUM_ALL 3u
-#define TALVEX_MACRO_CUSTOM_VALUE_ENUM 4u
-#define TALVEX_MACRO_CONFIG_DISPLAY 5u
-#define TALVEX_MACRO_FAKE_ENCODE 6u
-#define TALVEX_MACRO_FAKE_DECODE 7u
-#define TALVEX_MACRO_PARTIAL_CLONE 8u
-#define TALVEX_MACRO_MATCH_EACH_VARIANT_MACRO 9u
-#define TALVEX_MACRO_DESERIALIZE_DEFAULT_ON_ERROR 10u
+/* The macros, one row each, in the order the crate publishes them:
+
+     X(NAME, number, "name", kind, "helper")
+
+   NAME is the macro's name in C, TALVEX_MACRO_NAME below, and in Rust, the
+   variant of talvex_engine::wire::Macro of that name in camel case; number
+   is talvex_engine_expand's macro_id for it; "name" is the name its users
+   write; kind is derive or attribute; "helper" is the helper attribute a
+   derive reads, or "" for none. The engine's registry and the macro
+   numbers are made from this table; the Rust crates' Macro and entries and
+   the lists of the macros elsewhere in the repository are checked against
+   it. */
+#define TALVEX_MACROS(X)                                               \
+  X(ENUM_DISPLAY, 1u, "EnumDisplay", derive, "")                       \
+  X(ENUM_FROM_STR, 2u, "EnumFromStr", derive, "")                      \
+  X(ENUM_ALL, 3u, "EnumAll", derive, "")                               \
+  X(CUSTOM_VALUE_ENUM, 4u, "CustomValueEnum", derive, "value_enum")    \
+  X(CONFIG_DISPLAY, 5u, "ConfigDisplay", derive, "cfg_display")        \
+  X(FAKE_ENCODE, 6u, "FakeEncode", derive, "")                         \
+  X(FAKE_DECODE, 7u, "FakeDecode", derive, "")                         \
+  X(PARTIAL_CLONE, 8u, "PartialClone", derive, "partial_clone")        \
+  X(MATCH_EACH_VARIANT_MACRO, 9u, "MatchEachVariantMacro", derive, "") \
+  X(DESERIALIZE_DEFAULT_ON_ERROR, 10u, "deserialize_default_on_error", attribute, "")
+
+/* Each macro's number by its name, TALVEX_MACRO_ENUM_DISPLAY and so on:
+   enumerators, unlike the u32 values above, as they are made from the
+   table; none is negative, and each converts to a macro_id as it is. */
+#define TALVEX_MACRO_NUMBER(NAME, number, name, kind, helper) TALVEX_MACRO_##NAME = number,
+enum { TALVEX_MACROS(TALVEX_MACRO_NUMBER) };
+#undef TALVEX_MACRO_NUMBER
 
 #endif

@@ -82,7 +82,7 @@ TALVEX_NOINLINE TokenStream variant_arm(const ArmTemplates& arms, const CopyTemp
 
 FieldCopyMode parse_partial_clone_attr(const FieldDecl& field) {
   for (const AttributeDecl& attr : field.attrs) {
-    if (!attr.is("partial_clone")) continue;
+    if (!attr.is(kPartialCloneAttribute)) continue;
     bool partial = false;
     bool by_default = false;
     const std::optional<ParseError> error =

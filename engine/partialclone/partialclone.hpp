@@ -2,11 +2,15 @@
 // at all (its Default).
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "model/item.hpp"
 
 namespace talvex::partialclone {
+
+// PartialClone's helper attribute.
+inline constexpr std::string_view kPartialCloneAttribute = "partial_clone";
 
 enum class FieldCopyMode { Clone, Partial, Default };
 

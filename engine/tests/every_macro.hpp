@@ -1,5 +1,6 @@
-// One ordinary input for each of the ten macros, for tests that must cover
-// every generator (determinism, allocation failure).
+// One ordinary input for each macro, for tests that must cover every
+// generator (determinism, allocation failure); registry_test holds it to the
+// registry.
 #pragma once
 
 #include <array>

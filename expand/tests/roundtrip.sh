@@ -25,6 +25,8 @@ rustc --edition 2021 --crate-type rlib --crate-name talvex_common \
 layouts=no-format
 command -v rustfmt >/dev/null 2>&1 && layouts="$layouts rustfmt"
 
+# The library's derives and, below, its helper attributes: the tidy check holds
+# both to the table of the macros in engine/host/talvex_wire.h.
 derives='EnumDisplay|EnumFromStr|EnumAll|CustomValueEnum|ConfigDisplay|FakeEncode|FakeDecode|PartialClone|MatchEachVariantMacro'
 status=0
 for example in std_macros partial_clone; do

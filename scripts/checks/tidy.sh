@@ -55,6 +55,11 @@ PY
     fail "CMake's talvex_source compiles $(cmake_sources talvex_source | xargs), not the lexer's sources"
 pass "cargo's build script and CMake compile the $(wc -l <<<"$library") library sources and the $(wc -l <<<"$lexer") of the lexer that engine/files.txt lists"
 
+# What names the macros as text, against their table in
+# engine/host/talvex_wire.h.
+python3 scripts/check-macros.py || fail "a list of the macros differs from their table in engine/host/talvex_wire.h"
+pass "the floor crate, the front page's table, the demo, the lints crate, the round trip and the prose name the macros as their table does"
+
 # The contributor's guide holds the table of checks as scripts/test prints it.
 python3 - CONTRIBUTING.md <<'PY' || fail "CONTRIBUTING.md's table of checks differs from scripts/test --list --markdown"
 import subprocess, sys

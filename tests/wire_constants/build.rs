@@ -1,12 +1,18 @@
-//! Lists the constants of the engine's C header `host/talvex_wire.h` and of
-//! its Rust counterpart, the module `talvex_engine::wire` (`src/wire.rs`),
-//! for the test in `src/lib.rs` to compare:
+//! Lists the constants of the engine's C header `host/talvex_wire.h`, its
+//! table of the macros, and their Rust counterparts, the module
+//! `talvex_engine::wire` (`src/wire.rs`) and the entries of the proc-macro
+//! crate (`src/lib.rs` of the workspace's root), for the tests in `src/lib.rs`
+//! to compare:
 //!
 //! - a C file with a table of every constant the header defines, by name and
-//!   value, compiled against the header by the C compiler, so that the
-//!   values are the header's as a C program reads them;
+//!   value, and the rows of its table of the macros, compiled against the
+//!   header by the C compiler, so that the values are the header's as a C
+//!   program reads them;
 //! - a Rust file with a table of every constant of the module, by the
-//!   header's name for it and the value of the constant itself.
+//!   header's name for it and the value of the constant itself;
+//! - a Rust file with a table of the proc-macro crate's entries: each one's
+//!   name, kind and helper attributes, the function, and the number of the
+//!   `Macro` it expands.
 //!
 //! Only names are read from the sources; the values come from the compilers.
 
@@ -24,9 +30,11 @@ fn main() {
     let engine = manifest.join("../../engine");
     let header = engine.join("host/talvex_wire.h");
     let module = engine.join("src/wire.rs");
+    let entries = manifest.join("../../src/lib.rs");
     println!("cargo:rerun-if-changed=build.rs");
-    println!("cargo:rerun-if-changed={}", header.display());
-    println!("cargo:rerun-if-changed={}", module.display());
+    for source in [&header, &module, &entries] {
+        println!("cargo:rerun-if-changed={}", source.display());
+    }
 
     let in_header = header_constants(&read(&header));
     let table = out.join("header_table.c");
@@ -36,9 +44,9 @@ fn main() {
         .file(&table)
         .warnings_into_errors(true)
         .compile("header_table");
-    let count = format!("const HEADER_CONSTANTS: usize = {};\n", in_header.len());
-    fs::write(out.join("header_count.rs"), count).expect("writing to OUT_DIR");
     fs::write(out.join("rust_table.rs"), rust_table(&read(&module))).expect("writing to OUT_DIR");
+    fs::write(out.join("crate_entries.rs"), entry_table(&read(&entries)))
+        .expect("writing to OUT_DIR");
 }
 
 fn read(path: &Path) -> String {
@@ -55,7 +63,7 @@ struct HeaderConstant {
 /// The constants the header defines: each `#define` with a value (the
 /// include guard has none) and each enumerator.
 fn header_constants(header: &str) -> Vec<HeaderConstant> {
-    let code = without_comments(header);
+    let code = without_comments(header).replace("\\\n", " ");
     let mut constants = Vec::new();
     let mut declarations = String::new();
     for line in code.lines() {
@@ -71,7 +79,9 @@ fn header_constants(header: &str) -> Vec<HeaderConstant> {
             .trim()
             .split_once(char::is_whitespace)
             .unwrap_or((define.trim(), ""));
-        if !value.trim().is_empty() {
+        // A macro with parameters makes values of others, which are listed
+        // as they come out: the table of the macros, its row numbers.
+        if !value.trim().is_empty() && !name.contains('(') {
             constants.push(HeaderConstant {
                 name: name.to_owned(),
                 is_text: value.trim().starts_with('"'),
@@ -136,13 +146,17 @@ fn enumerators(code: &str) -> Vec<String> {
     names
 }
 
-/// A C table of the header's constants, `wire_header_constants`.
+/// The C tables: the header's constants, with a `TALVEX_MACRO_` number for
+/// each row of its table of the macros, and those rows, each behind a
+/// function that gives the table and its length.
 fn c_table(constants: &[HeaderConstant]) -> String {
     let mut c = String::from(
         "#include <stddef.h>\n\n\
          #include \"host/talvex_wire.h\"\n\n\
          struct wire_constant {\n  const char *name;\n  unsigned long long number;\n  const char *text;\n};\n\n\
-         const struct wire_constant wire_header_constants[] = {\n",
+         #define MACRO_NUMBER(NAME, number, name, kind, helper) \\\n  \
+         {\"TALVEX_MACRO_\" #NAME, (unsigned long long)(TALVEX_MACRO_##NAME), NULL},\n\n\
+         static const struct wire_constant constants[] = {\n",
     );
     for HeaderConstant { name, is_text } in constants {
         if *is_text {
@@ -151,7 +165,17 @@ fn c_table(constants: &[HeaderConstant]) -> String {
             writeln!(c, "  {{\"{name}\", (unsigned long long)({name}), NULL}},").unwrap();
         }
     }
-    c.push_str("};\n");
+    c.push_str(
+        "  TALVEX_MACROS(MACRO_NUMBER)\n};\n\n\
+         const struct wire_constant *wire_header_constants(size_t *count) {\n  \
+         *count = sizeof constants / sizeof constants[0];\n  return constants;\n}\n\n\
+         struct wire_macro {\n  const char *c_name;\n  unsigned long long number;\n  \
+         const char *name;\n  const char *kind;\n  const char *helper;\n};\n\n\
+         #define MACRO_ROW(NAME, number, name, kind, helper) {#NAME, number, name, #kind, helper},\n\n\
+         static const struct wire_macro macros[] = {TALVEX_MACROS(MACRO_ROW)};\n\n\
+         const struct wire_macro *wire_header_macros(size_t *count) {\n  \
+         *count = sizeof macros / sizeof macros[0];\n  return macros;\n}\n",
+    );
     c
 }
 
@@ -209,4 +233,64 @@ fn screaming(camel: &str) -> String {
         out.push(ch.to_ascii_uppercase());
     }
     out
+}
+
+/// A Rust function that lists the proc-macro crate's entries: for each
+/// function under `#[proc_macro_derive(Name)]` (with its
+/// `attributes(...)`), `#[proc_macro_attribute]` or `#[proc_macro]`, the
+/// macro's name, its kind, its helper attributes, the function's name, and
+/// the number of the `Macro` its body expands.
+fn entry_table(lib: &str) -> String {
+    let mut rust = String::from("fn crate_entries() -> Vec<Entry> {\n    vec![\n");
+    let mut kind: Option<(&str, Option<String>, Vec<String>)> = None;
+    let mut function: Option<String> = None;
+    for line in lib.lines() {
+        let code = line.trim();
+        if let Some(arguments) = code
+            .strip_prefix("#[proc_macro_derive(")
+            .and_then(|rest| rest.strip_suffix(")]"))
+        {
+            let (name, helpers) = arguments.split_once(',').unwrap_or((arguments, ""));
+            let helpers = helpers
+                .trim()
+                .strip_prefix("attributes(")
+                .and_then(|rest| rest.strip_suffix(')'))
+                .unwrap_or("");
+            let helpers = helpers
+                .split(',')
+                .map(str::trim)
+                .filter(|helper| !helper.is_empty())
+                .map(str::to_owned)
+                .collect();
+            kind = Some(("derive", Some(name.trim().to_owned()), helpers));
+        } else if code == "#[proc_macro_attribute]" {
+            kind = Some(("attribute", None, Vec::new()));
+        } else if code == "#[proc_macro]" {
+            kind = Some(("function", None, Vec::new()));
+        } else if let Some(rest) = code.strip_prefix("pub fn ") {
+            if kind.is_some() {
+                function = Some(rest.split('(').next().unwrap_or(rest).trim().to_owned());
+            }
+        } else if let (Some(name), Some(at)) = (&function, code.find("Macro::")) {
+            let (kind, derive_name, helpers) = kind.take().expect("an entry's kind");
+            let variant: String = code[at + "Macro::".len()..]
+                .chars()
+                .take_while(|ch| ch.is_ascii_alphanumeric() || *ch == '_')
+                .collect();
+            let macro_name = derive_name.unwrap_or_else(|| name.clone());
+            writeln!(
+                rust,
+                "        Entry {{ name: {macro_name:?}, kind: {kind:?}, helpers: &{helpers:?}, \
+                 function: {name:?}, number: talvex_engine::wire::Macro::{variant} as u64 }},"
+            )
+            .unwrap();
+            function = None;
+        }
+    }
+    assert!(
+        kind.is_none(),
+        "src/lib.rs: an entry whose body names no Macro"
+    );
+    rust.push_str("    ]\n}\n");
+    rust
 }
