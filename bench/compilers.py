@@ -816,7 +816,10 @@ def expansion_instructions(build_dir, engine, unit, cxx, flags):
     `unit`, with `cxx` and `flags`, and counts the instructions of one
     expansion of each macro case at its first size (callgrind; -gdwarf-4
     for valgrind 3.19 to read Clang's objects)."""
-    subprocess.run(["cmake", "-S", str(engine), "-B", str(build_dir), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+    # The CMake project is the tree's root, or the engine in a tree older
+    # than the root's.
+    project = engine.parent if (engine.parent / "CMakeLists.txt").exists() else engine
+    subprocess.run(["cmake", "-S", str(project), "-B", str(build_dir), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
                     f"-DCMAKE_CXX_COMPILER={cxx}", f"-DCMAKE_CXX_FLAGS_RELEASE={' '.join(flags)} -DNDEBUG -gdwarf-4",
                     f"-DTALVEX_ENGINE_UNIT={unit}", "-DTALVEX_TESTS=OFF", "-DTALVEX_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["ninja", "-C", str(build_dir), "talvex_bench"], check=True, stdout=subprocess.DEVNULL)
@@ -848,7 +851,7 @@ def expansions_bench(args):
         if tree.exists():
             shutil.rmtree(tree)
         tree.mkdir(parents=True)
-        archive = subprocess.run(["git", "archive", "--format=tar", args.baseline, "engine"], cwd=REPO,
+        archive = subprocess.run(["git", "archive", "--format=tar", args.baseline], cwd=REPO,
                                  check=True, capture_output=True).stdout
         subprocess.run(["tar", "-x", "-C", str(tree)], input=archive, check=True)
         flags = args.baseline_flags.split()

@@ -1,9 +1,7 @@
 //! Builds the engine: compiles its C++ library into a static archive that
 //! the crates depending on this one link, and exports its headers to their
 //! build scripts (`DEP_TALVEX_ENGINE_INCLUDE`), for C++ of their own that
-//! calls into it, with the lexer of whole Rust files, which talvex-expand
-//! compiles (`DEP_TALVEX_ENGINE_SOURCE_LEXER`, its sources' paths under the
-//! include directory). Which files are which is `files.txt`'s, the list that
+//! calls into it. Which files are which is `files.txt`'s, the list that
 //! every build of the engine reads.
 //!
 //! The `cc` crate compiles the C++ sources into a static library and tells
@@ -86,13 +84,11 @@ use std::process;
 /// The list of the engine's files, which every build of the engine reads.
 const FILE_LIST: &str = "files.txt";
 
-/// The engine's files by part, in the order of the list: the library's
-/// sources and headers, and the lexer of whole files (`source`), which is
-/// exported for talvex-expand's build, not compiled here.
+/// The engine's files, in the order of the list: the library's sources and
+/// headers.
 struct EngineFiles {
     library_sources: Vec<PathBuf>,
     library_headers: Vec<PathBuf>,
-    source_lexer: Vec<PathBuf>,
 }
 
 /// The sources whose own code is a small share of any expansion, by their
@@ -156,17 +152,8 @@ fn main() {
     compile(&engine, &files.library_sources, &out_dir, "talvex_engine");
     let include = out_dir.join("include");
     export(&engine, &files.library_headers, &include);
-    export(&engine, &files.source_lexer, &include);
+    // Dependents' DEP_TALVEX_ENGINE_INCLUDE and DEP_TALVEX_ENGINE_ROOT.
     println!("cargo:include={}", include.display());
-    // The lexer's sources by their paths under `include`, for the build of
-    // talvex-expand (DEP_TALVEX_ENGINE_SOURCE_LEXER).
-    let lexer_sources: Vec<String> = files
-        .source_lexer
-        .iter()
-        .filter(|path| path.extension().is_some_and(|ext| ext == "cpp"))
-        .map(|path| include_path(&engine, path))
-        .collect();
-    println!("cargo:source_lexer={}", lexer_sources.join(","));
     println!("cargo:root={}", out_dir.display());
 }
 
@@ -179,7 +166,6 @@ fn engine_files(engine: &Path) -> EngineFiles {
     let mut files = EngineFiles {
         library_sources: Vec::new(),
         library_headers: Vec::new(),
-        source_lexer: Vec::new(),
     };
     for line in text.lines().map(str::trim) {
         if line.is_empty() || line.starts_with('#') {
@@ -194,7 +180,6 @@ fn engine_files(engine: &Path) -> EngineFiles {
         match (part, is_source) {
             ("library", true) => files.library_sources.push(path),
             ("library", false) => files.library_headers.push(path),
-            ("source", _) => files.source_lexer.push(path),
             _ => fail(&format!("{FILE_LIST}: unknown part {part}")),
         }
     }

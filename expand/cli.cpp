@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "expander.hpp"
+#include "file_lexer/file_lexer.hpp"
 #include "host/registry.hpp"
 #include "model/errors.hpp"
 #include "printer.hpp"
-#include "source/source_lexer.hpp"
 
 #ifdef _WIN32
 #include <share.h>

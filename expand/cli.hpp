@@ -12,8 +12,10 @@
 namespace talvex::tools {
 
 inline constexpr std::string_view kToolName = "talvex-expand";
-// The version of the talvex_proc_macros crate this tool belongs to.
-inline constexpr std::string_view kVersion = "0.1.0";
+// The package's version, from its manifest: both builds define
+// TALVEX_EXPAND_VERSION (cargo's build script from CARGO_PKG_VERSION, CMake
+// from Cargo.toml).
+inline constexpr std::string_view kVersion = TALVEX_EXPAND_VERSION;
 
 // Exit statuses.
 inline constexpr int kSuccess = 0;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "file_lexer/file_lexer.hpp"
 #include "host/registry.hpp"
 #include "model/tokens.hpp"
-#include "source/source_lexer.hpp"
 
 namespace talvex::tools {
 

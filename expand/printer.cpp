@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "file_lexer/doc_escape.hpp"
 #include "keywords.hpp"
-#include "source/doc_escape.hpp"
 
 namespace talvex::tools {
 namespace {

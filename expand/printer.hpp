@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
+#include "file_lexer/file_lexer.hpp"
 #include "model/tokens.hpp"
-#include "source/source_lexer.hpp"
 
 namespace talvex::tools {
 

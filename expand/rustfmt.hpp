@@ -1,4 +1,5 @@
-// Formatting through rustfmt, when the machine has it.
+// Formatting through rustfmt, when the machine has it, by the program around
+// the tool (talvex_expand_host_rustfmt in talvex_expand_main.h).
 #pragma once
 
 #include <cstdint>
@@ -13,9 +14,9 @@ struct Formatted {
   std::string text;  // when Done
 };
 
-// `rustfmt --edition 2021 --emit stdout` found on PATH, fed `source` through
-// a pipe. Failed when rustfmt rejects the source or does not run to a good
-// end; its own messages are dropped.
+// `source` formatted by `rustfmt --edition 2021` found on PATH. Missing when
+// there is none (or the program around the tool runs none); Failed when
+// rustfmt rejects the source or does not run to a good end.
 Formatted format_with_rustfmt(std::string_view source);
 
 }  // namespace talvex::tools

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "file_lexer/file_lexer.hpp"
 #include "host/talvex_engine.h"
 #include "model/wire.hpp"
-#include "source/source_lexer.hpp"
 
 extern "C" {
 void* __libc_malloc(size_t);

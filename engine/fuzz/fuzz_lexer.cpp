@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "file_lexer/file_lexer.hpp"
 #include "model/errors.hpp"
-#include "source/source_lexer.hpp"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "file_lexer/file_lexer.hpp"
 #include "model/generics.hpp"
 #include "model/item.hpp"
 #include "model/nested.hpp"
-#include "source/source_lexer.hpp"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "file_lexer/file_lexer.hpp"
 #include "host/registry.hpp"
 #include "host/talvex_wire.h"
 #include "model/wire.hpp"
-#include "source/source_lexer.hpp"
 
 namespace {
 

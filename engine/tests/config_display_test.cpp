@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "config/config.hpp"
+#include "file_lexer/file_lexer.hpp"
 #include "model/item.hpp"
-#include "source/source_lexer.hpp"
 #include "support.hpp"
 
 namespace talvex::testing {

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "file_lexer/file_lexer.hpp"
 #include "model/errors.hpp"
-#include "source/source_lexer.hpp"
 #include "support.hpp"
 
 namespace talvex::testing {

@@ -2,9 +2,9 @@
 #include <variant>
 #include <vector>
 
+#include "file_lexer/file_lexer.hpp"
 #include "model/item.hpp"
 #include "partialclone/partialclone.hpp"
-#include "source/source_lexer.hpp"
 #include "support.hpp"
 
 namespace talvex::testing {

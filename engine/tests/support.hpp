@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "file_lexer/file_lexer.hpp"
 #include "host/registry.hpp"
 #include "model/tokens.hpp"
-#include "source/source_lexer.hpp"
 
 namespace talvex::testing {
 

@@ -3,7 +3,8 @@
 //!
 //! The command line is C++, beside this package's manifest, compiled by its
 //! build script against the engine of the `talvex_engine` crate; this is the
-//! process around it: the arguments, and running rustfmt on the output.
+//! process around it: the arguments, and running rustfmt on the output, the
+//! tool's one runner of rustfmt.
 
 use std::ffi::{c_char, c_int, c_void, CString};
 use std::io::{ErrorKind, Read, Write};
@@ -59,7 +60,7 @@ pub unsafe extern "C" fn talvex_expand_host_rustfmt(
 ) -> c_int {
     // SAFETY: the caller passes `size` readable bytes at `source`.
     let source = unsafe { slice::from_raw_parts(source.cast::<u8>(), size) };
-    match rustfmt(source) {
+    match rustfmt("rustfmt", source) {
         Rustfmt::Formatted(text) => {
             // SAFETY: the caller's `append` takes its `sink` and a piece of text.
             unsafe { append(sink, text.as_ptr().cast(), text.len()) };
@@ -78,8 +79,9 @@ enum Rustfmt {
     Failed,
 }
 
-fn rustfmt(source: &[u8]) -> Rustfmt {
-    let spawned = Command::new("rustfmt")
+/// Runs `program` (rustfmt, found on PATH) on `source`.
+fn rustfmt(program: &str, source: &[u8]) -> Rustfmt {
+    let spawned = Command::new(program)
         .args(["--edition", "2021", "--emit", "stdout"])
         .stdin(Stdio::piped())
         .stdout(Stdio::piped())
@@ -103,5 +105,44 @@ fn rustfmt(source: &[u8]) -> Rustfmt {
     match (written, read, child.wait()) {
         (Ok(()), Ok(text), Ok(status)) if status.success() => Rustfmt::Formatted(text),
         _ => Rustfmt::Failed,
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use super::{rustfmt, Rustfmt};
+
+    fn formatted(source: &str) -> Option<String> {
+        match rustfmt("rustfmt", source.as_bytes()) {
+            Rustfmt::Formatted(text) => {
+                Some(String::from_utf8(text).expect("rustfmt writes UTF-8"))
+            }
+            _ => None,
+        }
+    }
+
+    #[test]
+    fn formats_through_pipes_or_fails() {
+        if matches!(rustfmt("rustfmt", b""), Rustfmt::Missing) {
+            eprintln!("rustfmt is not on PATH: not run");
+            return;
+        }
+        assert_eq!(
+            formatted("fn  main( ){ }").as_deref(),
+            Some("fn main() {}\n")
+        );
+        assert!(matches!(rustfmt("rustfmt", b"fn main( {"), Rustfmt::Failed));
+        // More than a pipe holds, in both directions.
+        let big: String = (0..5000).map(|i| format!("fn f{i}( ){{ }}\n")).collect();
+        let expected: String = (0..5000).map(|i| format!("fn f{i}() {{}}\n")).collect();
+        assert_eq!(formatted(&big), Some(expected));
+    }
+
+    #[test]
+    fn a_formatter_not_on_path_is_missing() {
+        assert!(matches!(
+            rustfmt("talvex-expand-no-such-formatter", b"fn main() {}"),
+            Rustfmt::Missing
+        ));
     }
 }

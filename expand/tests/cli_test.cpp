@@ -147,8 +147,11 @@ TEST(Cli, AnswersHelpAndVersion) {
   EXPECT_NE(help.out.find("--macro NAME"), std::string::npos);
   EXPECT_NE(help.out.find("MatchEachVariantMacro"), std::string::npos);
   EXPECT_EQ(run_tool({"-h"}).out, help.out);
-  EXPECT_EQ(run_tool({"--version"}).out, "talvex-expand 0.1.0\n");
-  EXPECT_EQ(run_tool({"-V"}).out, "talvex-expand 0.1.0\n");
+  // The version's value is the manifest's, which check_binary.sh holds the
+  // built programs to.
+  const std::string version = concat(kToolName, " ", kVersion, "\n");
+  EXPECT_EQ(run_tool({"--version"}).out, version);
+  EXPECT_EQ(run_tool({"-V"}).out, version);
 }
 
 TEST(Cli, RejectsBadArguments) {

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <variant>
 
+#include "file_lexer/file_lexer.hpp"
 #include "model/item.hpp"
-#include "source/source_lexer.hpp"
 
 namespace talvex {
 namespace {

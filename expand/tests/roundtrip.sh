@@ -21,9 +21,12 @@ trap 'rm -rf "$work"' EXIT
 rustc --edition 2021 --crate-type rlib --crate-name talvex_common \
     -o "$work/libtalvex_common.rlib" "$dir/talvex_common.rs"
 
-# The built-in layout always; rustfmt's too when it is there.
+# The built-in layout always; rustfmt's too when the tool formats with it
+# (the installed tool with rustfmt on PATH; the tests' C++ main never does).
 layouts=no-format
-command -v rustfmt >/dev/null 2>&1 && layouts="$layouts rustfmt"
+"$tool" --no-format "$dir/std_macros.rs" >"$work/no-format.rs"
+"$tool" "$dir/std_macros.rs" >"$work/formatted.rs"
+cmp -s "$work/no-format.rs" "$work/formatted.rs" || layouts="$layouts rustfmt"
 
 # The library's derives and, below, its helper attributes: the tidy check holds
 # both to the table of the macros in engine/host/talvex_wire.h.

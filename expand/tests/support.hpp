@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "file_lexer/file_lexer.hpp"
 #include "model/tokens.hpp"
-#include "source/source_lexer.hpp"
 
 namespace talvex::tools::testing {
 

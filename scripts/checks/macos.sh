@@ -22,11 +22,11 @@ printf '#include <variant>\nint f(std::variant<int, long> v) { return std::get<i
 if "${check[@]}" "$scratch/probe.cpp" 2>/dev/null; then
     fail "the availability annotations are not on"
 fi
-# The engine's sources, and the tool's apart from its process and command
-# line: iostreams need the macOS C library's locale functions, which glibc
-# lacks.
-mapfile -t sources < <(engine_files library .cpp | sed 's|^|engine/|'; engine_files source .cpp | sed 's|^|engine/|'
-    ls expand/*.cpp | grep -v -E '/(main|rustfmt|cli|entry)\.cpp$')
+# The engine's sources, the lexer of whole files and the tool's apart from
+# its process and command line: iostreams need the macOS C library's locale
+# functions, which glibc lacks.
+mapfile -t sources < <(checked_sources
+    expand_files tool .cpp | grep -v -E '^(cli|entry)\.cpp$' | sed 's|^|expand/|')
 for source in "${sources[@]}"; do
     "${check[@]}" "$source" || fail "$source uses what macOS 10.12 lacks"
 done

@@ -15,16 +15,9 @@ program=$(build_script_program)
 lines_of flags msvc_build_flags "$program" "$scratch/flags"
 gtest=/usr/src/googletest/googletest
 build=$scratch/build
-cl=("${compiler[@]}" "${flags[@]}")
-# The tool's tests run without the Rust main, whose formatter this stands
-# in for: no rustfmt is found.
-mkdir -p "$build"
-cat >"$build/no_rustfmt.cpp" <<'CPP'
-#include "talvex_expand_main.h"
-extern "C" int talvex_expand_host_rustfmt(const char*, size_t, void*, void (*)(void*, const char*, size_t)) {
-  return 1;
-}
-CPP
+# The engine's flags, with talvex-expand's sources, where the lexer of whole
+# files is, and the tool's version, as its build gives them.
+cl=("${compiler[@]}" "${flags[@]}" -I expand "-DTALVEX_EXPAND_VERSION=\"$(package_version talvex-expand)\"")
 # Each step ends the subshell on its failure itself: the subshell's own
 # errexit does not count where its status is tested.
 (
@@ -34,8 +27,8 @@ CPP
     engine_files library .cpp | sed 's|^|engine/|' |
         compile_msvc "$build/engine" "${cl[@]}" "${msvc_warnings[@]}" || exit 1
     # The lexer of whole files, which the tests lex their fixtures with.
-    engine_files source .cpp | sed 's|^|engine/|' |
-        compile_msvc "$build/source" "${cl[@]}" "${msvc_warnings[@]}" || exit 1
+    expand_files file_lexer .cpp | sed 's|^|expand/|' |
+        compile_msvc "$build/file_lexer" "${cl[@]}" "${msvc_warnings[@]}" || exit 1
     # MSVC's traditional preprocessor splits raw strings in macro
     # arguments, which the tests' EXPECT_EQ hold: the conforming one.
     tests=("${cl[@]}" "${msvc_warnings[@]}" -Zc:preprocessor -I "$gtest/include")
@@ -43,13 +36,17 @@ CPP
         "-DTALVEX_GRAMMAR_CASES=\"$repo/engine/tests/grammar/items.txt\"" \
         "-DTALVEX_DEEP_GRAMMAR_CASES=\"$repo/engine/tests/grammar/deep.txt\"" || exit 1
     printf '%s\n' engine/tests/alloc/*.cpp | compile_msvc "$build/alloc" "${tests[@]}" || exit 1
-    printf '%s\n' expand/tests/*_test.cpp expand/{cli,expander,printer,rustfmt_by_host}.cpp "$build/no_rustfmt.cpp" |
-        compile_msvc "$build/tool" "${tests[@]}" -I expand || exit 1
+    # The tool's C++ but the process around it (entry.cpp, and the formatter
+    # it calls), which its tests do not run; the msvc check runs it in the
+    # tool that cargo builds.
+    { printf '%s\n' expand/tests/*_test.cpp
+        expand_files tool .cpp | grep -v -E '^(entry|rustfmt)\.cpp$' | sed 's|^|expand/|'; } |
+        compile_msvc "$build/tool" "${tests[@]}" || exit 1
     wait $! || exit 1
 ) || fail "the engine's tests do not compile with $name"
 bin=$build/bin
 mkdir -p "$bin"
-common=("$build"/gtest/*.obj "$build"/engine/*.obj "$build"/source/*.obj)
+common=("$build"/gtest/*.obj "$build"/engine/*.obj "$build"/file_lexer/*.obj)
 # Wine's err: lines, which WINEDEBUG=-all keeps quiet, are shown with a
 # link or a test that fails, beside the exit status.
 for program in talvex_tests:tests talvex_alloc_tests:alloc talvex_expand_tests:tool; do

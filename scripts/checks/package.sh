@@ -25,7 +25,7 @@ files=0
 mkdir -p "$unpacked"
 for package in "${publishable[@]}"; do
     listed=$(cargo package -p "$package" --allow-dirty --list)
-    if grep -E '(^|/)(tests|bench|fuzz|demo|scripts|target)/|CMakeLists\.txt|^main\.cpp$|^rustfmt\.cpp$' <<<"$listed"; then
+    if grep -E '(^|/)(tests|bench|fuzz|demo|scripts|target)/|CMakeLists\.txt' <<<"$listed"; then
         fail "$package ships what its build does not use"
     fi
     for file in README.md LICENSE-MIT LICENSE-APACHE; do
@@ -36,9 +36,11 @@ for package in "${publishable[@]}"; do
     tar -xzf "$check_dir/target/package/$package-$version.crate" -C "$unpacked"
     mv "$unpacked/$package-$version" "$unpacked/$package"
 done
-# The engine ships every file its list names, and the list.
-for file in files.txt $(awk '$1 !~ /^#/ && NF == 2 { print $2 }' engine/files.txt); do
-    [[ -f $unpacked/talvex_engine/$file ]] || fail "talvex_engine does not ship $file"
+# The engine and the tool ship every file their lists name, and the list.
+for package in engine:talvex_engine expand:talvex-expand; do
+    for file in files.txt $(awk '$1 !~ /^#/ && NF == 2 { print $2 }' "${package%:*}/files.txt"); do
+        [[ -f $unpacked/${package#*:}/$file ]] || fail "${package#*:} does not ship $file"
+    done
 done
 for file in LICENSE-MIT LICENSE-APACHE; do
     for package in engine expand common; do

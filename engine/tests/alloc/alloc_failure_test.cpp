@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "file_lexer/file_lexer.hpp"
 #include "host/registry.hpp"
 #include "host/talvex_engine.h"
 #include "model/wire.hpp"
-#include "source/source_lexer.hpp"
 #include "tests/every_macro.hpp"
 
 namespace {
@@ -113,7 +113,8 @@ Outcome run(std::uint32_t id, const std::string& input, Injection::Mode mode, lo
   in.allocations = 0;
   in.countdown = countdown;
   in.mode = mode;
-  const TalvexResult result = talvex_engine_expand(id, reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+  const TalvexResult result =
+      talvex_engine_expand(id, reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
   in.mode = Injection::Mode::Off;
   if (allocations != nullptr) *allocations = in.allocations;
   EXPECT_EQ(in.live, live_before) << "the invocation leaked";

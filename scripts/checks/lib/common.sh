@@ -57,12 +57,28 @@ cargo_messages() { python3 "$repo/scripts/checks/lib/cargo_messages.py" "$@"; }
 # The version of workspace package $1.
 package_version() { cargo metadata --no-deps --format-version 1 --locked | cargo_messages version "$1"; }
 
-# The engine's files of part $1 (library, source) that end in $2 (.cpp),
-# by their paths under engine/ (or under the engine directory $3).
-engine_files() {
-    local part=$1 suffix=$2 engine=${3:-engine}
+# The files of part $2 that end in $3 (.cpp) in the file list of the
+# package in directory $1, by their paths under it.
+listed_files() {
+    local package=$1 part=$2 suffix=$3
     awk -v part="$part" -v suffix="$suffix" '$1 == part && substr($2, length($2) - length(suffix) + 1) == suffix {
-        print $2 }' "$engine/files.txt"
+        print $2 }' "$package/files.txt"
+}
+
+# The engine's files of part $1 (library) that end in $2, by their paths
+# under engine/ (or under the engine directory $3).
+engine_files() { listed_files "${3:-engine}" "$1" "$2"; }
+
+# talvex-expand's files of part $1 (file_lexer, tool) that end in $2, by
+# their paths under expand/.
+expand_files() { listed_files expand "$1" "$2"; }
+
+# The sources that the checks compile one by one with each compiler: the
+# engine's library and the lexer of whole files, by their paths from the
+# repository's root.
+checked_sources() {
+    engine_files library .cpp | sed 's|^|engine/|'
+    expand_files file_lexer .cpp | sed 's|^|expand/|'
 }
 
 # Runs talvex-expand's golden cases with the tool $1 and prints how many
@@ -78,16 +94,13 @@ golden_cases() {
     echo "$cases"
 }
 
-# Compiles each of the engine's sources of the parts named ($1: "library",
-# or "library source") on its own with the compiler and flags given,
-# warnings as errors.
+# Compiles each of checked_sources on its own with the compiler and flags
+# given, warnings as errors.
 compile_each_source() {
-    local parts=$1 part
-    shift
-    for part in $parts; do engine_files "$part" .cpp; done | sed 's|^|engine/|' |
+    checked_sources |
         xargs -P "$(nproc)" -I{} sh -c 'source=$1
             shift
-            "$@" -std=c++20 -Og -Wall -Wextra -Wpedantic -Werror -I engine -c -o /dev/null "$source" ||
+            "$@" -std=c++20 -Og -Wall -Wextra -Wpedantic -Werror -I engine -I expand -c -o /dev/null "$source" ||
                 { echo "failed: $* $source" >&2; exit 255; }' sh {} "$@"
 }
 

@@ -1,7 +1,7 @@
-#include "source/source_lexer.hpp"
+#include "file_lexer/file_lexer.hpp"
 
+#include "file_lexer/doc_escape.hpp"
 #include "model/errors.hpp"
-#include "source/doc_escape.hpp"
 
 namespace talvex {
 namespace {

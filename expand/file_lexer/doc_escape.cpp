@@ -1,4 +1,4 @@
-#include "source/doc_escape.hpp"
+#include "file_lexer/doc_escape.hpp"
 
 #include <cstdint>
 
