@@ -1,6 +1,7 @@
 /* The engine's C interface, called by the Rust proc-macro crate. The macros'
    numbers, the statuses and the token records that cross it are in
-   talvex_wire.h. */
+   talvex_wire.h. Its functions are named here, defined in host/engine.cpp,
+   and declared for Rust in the extern block of src/lib.rs. */
 #ifndef TALVEX_ENGINE_H
 #define TALVEX_ENGINE_H
 

@@ -39,6 +39,7 @@ struct TalvexResult {
     status: u32,
 }
 
+// The engine's C entry, as `host/talvex_engine.h` declares it.
 extern "C" {
     fn talvex_engine_expand(macro_id: u32, input: *const u8, size: usize) -> TalvexResult;
     fn talvex_engine_release(data: *mut u8);
