@@ -3,9 +3,10 @@
 source "$(dirname "$0")/lib/common.sh"
 
 export CXX=clang++ CXXFLAGS=-stdlib=libc++
-target=$check_dir/target
-cargo test -p talvex_usage --locked --target-dir "$target" -q || fail "the usage tests with clang++ -stdlib=libc++"
-library=$(cargo build -p talvex_proc_macros --locked --target-dir "$target" -q --message-format=json |
+# trybuild's builds too (see workspace.sh).
+export CARGO_TARGET_DIR=$check_dir/target
+cargo test -p talvex_usage --locked -q || fail "the usage tests with clang++ -stdlib=libc++"
+library=$(cargo build -p talvex_proc_macros --locked -q --message-format=json |
     proc_macro_library)
 needed=$(readelf -d "$library" | grep NEEDED)
 grep -q 'libc++\.so' <<<"$needed" || fail "the proc macro does not link libc++: $needed"

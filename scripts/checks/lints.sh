@@ -7,19 +7,17 @@
 source "$(dirname "$0")/lib/common.sh"
 
 target=$check_dir/target
-for package in talvex_lints_2018 talvex_lints talvex_lints_2024; do
-    edition=$(cargo metadata --no-deps --format-version 1 --locked | python3 -c '
-import json, sys
-print(next(p["edition"] for p in json.load(sys.stdin)["packages"] if p["name"] == sys.argv[1]))' "$package")
-    cargo clippy -q --locked -p "$package" --target-dir "$target" ||
+# One package for each edition, all of the same source.
+for edition in 2018 2021 2024; do
+    cargo clippy -q --locked -p "talvex_lints_$edition" --target-dir "$target" ||
         fail "clippy's and rustc's lints find fault with the generated code in edition $edition"
     pass "clippy and the strict lints pass a crate deriving every macro, edition $edition"
 done
 
-cargo doc -q --locked --no-deps -p talvex_lints --target-dir "$target" || fail "cargo doc of tests/lints"
+cargo doc -q --locked --no-deps -p talvex_lints_2021 --target-dir "$target" || fail "cargo doc of tests/lints"
 # Each generated public item's entry on its type's page, up to the next
 # item's, holds a doc block.
-python3 - "$target/doc/talvex_lints/enum.Level.html" <<'PYTHON' || fail "a generated item is shown without its doc"
+python3 - "$target/doc/talvex_lints_2021/enum.Level.html" <<'PYTHON' || fail "a generated item is shown without its doc"
 import html, re, sys
 
 page = open(sys.argv[1], encoding="utf-8").read()

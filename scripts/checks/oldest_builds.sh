@@ -4,7 +4,8 @@
 source "$(dirname "$0")/lib/common.sh"
 
 target=$check_dir/gcc11
-CXX=g++-11 cargo test -p talvex_usage --locked --target-dir "$target" -q >"$scratch/gcc11.log" 2>&1 ||
+# trybuild's builds too (see workspace.sh).
+CXX=g++-11 CARGO_TARGET_DIR=$target cargo test -p talvex_usage --locked -q >"$scratch/gcc11.log" 2>&1 ||
     { cat "$scratch/gcc11.log"; fail "the usage tests fail with g++-11"; }
 tests=$(grep -oE 'test result: ok\. [0-9]+ passed' "$scratch/gcc11.log" | awk '{ n += $4 } END { print n + 0 }')
 CXX=g++-11 cargo run -p talvex_demo --locked --target-dir "$target" -q >"$scratch/demo-gcc11.out"

@@ -6,8 +6,11 @@
 source "$(dirname "$0")/lib/common.sh"
 
 export CXX=g++
-target=$check_dir/target
-cargo clippy --workspace --all-targets --locked --target-dir "$target" -- -D warnings || fail "clippy's lints"
+# In CARGO_TARGET_DIR, not --target-dir: trybuild builds its cases under
+# cargo's target directory as `cargo metadata` gives it, which is the
+# workspace's own target/ unless the variable says otherwise.
+export CARGO_TARGET_DIR=$check_dir/target
+cargo clippy --workspace --all-targets --locked -- -D warnings || fail "clippy's lints"
 pass "clippy over the workspace's targets, warnings as errors"
-cargo test --workspace --locked --target-dir "$target" || fail "cargo test --workspace"
+cargo test --workspace --locked || fail "cargo test --workspace"
 pass "cargo test --workspace with CXX=g++"

@@ -1,8 +1,8 @@
 //! A library as careful crates write one: documented, every lint they turn on
 //! denied, and each macro derived on public items in the shapes users give
-//! it. The code the macros generate is this crate's code, under its lints;
-//! the crate builds in editions 2018, 2021 and 2024 (`edition2018/` and
-//! `edition2024/` build this same file).
+//! it. The code the macros generate is this crate's code, under its lints.
+//! The packages `edition2018/`, `edition2021/` and `edition2024/` build this
+//! same file in their editions.
 #![deny(missing_docs, warnings)]
 #![deny(
     elided_lifetimes_in_paths,

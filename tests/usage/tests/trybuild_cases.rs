@@ -1,9 +1,18 @@
-//! Inputs far larger or deeper than real code, through the real compiler:
-//! each ends in the compiler's ordinary success or error, never in an
-//! internal compiler error. The large sources are written at test time;
-//! the deep ones are kept in `tests/pass/hostile`, and in
-//! `tests/compile_fail/hostile` those that must fail with the macro's own
-//! message.
+//! The cases trybuild puts through the real compiler:
+//!
+//! - every fixture under `tests/compile_fail/`, a folder for each macro's
+//!   misuses and `hostile/`, fails with the compiler's exact diagnostics,
+//!   kept in the `.stderr` beside it;
+//! - the cases under `tests/pass/`, and the large ones written at test time,
+//!   compile and run.
+//!
+//! The hostile inputs are far larger or deeper than real code: each ends in
+//! the compiler's ordinary success or error, never in an internal compiler
+//! error.
+//!
+//! The two kinds run as two batches: trybuild checks a batch of compile-fail
+//! cases in one `cargo check`, side by side, but builds and runs a batch that
+//! has a case to pass one case at a time.
 
 use std::fmt::Write;
 use std::fs;
@@ -133,7 +142,12 @@ fn accepted_depth() -> String {
 }
 
 #[test]
-fn hostile_inputs_compile_or_fail_cleanly() {
+fn compile_fail_fixtures() {
+    trybuild::TestCases::new().compile_fail("tests/compile_fail/*/*.rs");
+}
+
+#[test]
+fn pass_cases() {
     let dir = Path::new(env!("CARGO_TARGET_TMPDIR")).join("hostile");
     fs::create_dir_all(&dir).expect("create the directory for generated cases");
     let cases = trybuild::TestCases::new();
@@ -145,6 +159,5 @@ fn hostile_inputs_compile_or_fail_cleanly() {
     ] {
         cases.pass(write_case(&dir, name, &source));
     }
-    cases.pass("tests/pass/hostile/*.rs");
-    cases.compile_fail("tests/compile_fail/hostile/*.rs");
+    cases.pass("tests/pass/*/*.rs");
 }

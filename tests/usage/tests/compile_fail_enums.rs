@@ -1,7 +1,0 @@
-//! Misuses of EnumFromStr, EnumAll, CustomValueEnum and MatchEachVariantMacro,
-//! checked against the compiler's exact diagnostics.
-
-#[test]
-fn compile_fail() {
-    trybuild::TestCases::new().compile_fail("tests/compile_fail/enums/*.rs");
-}

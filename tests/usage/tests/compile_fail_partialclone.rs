@@ -1,6 +1,0 @@
-//! Misuses of PartialClone, checked against the compiler's exact diagnostics.
-
-#[test]
-fn compile_fail() {
-    trybuild::TestCases::new().compile_fail("tests/compile_fail/partialclone/*.rs");
-}
