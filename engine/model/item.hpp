@@ -1,11 +1,6 @@
 // The item model that generators read: what a derive or attribute macro
 // receives, parsed into attributes, visibility, name, generics and fields.
 // Syntax nodes are ranges of the parsed stream, which must outlive the model.
-//
-// The nodes that hold vectors of other nodes have their destructors in
-// item.cpp. Inline, every assignment or drop of one would expand into loops
-// over the whole tree below it, in the parser and in every generator; the
-// other special members stay defaulted in place.
 #pragma once
 
 #include <cstddef>
@@ -32,12 +27,6 @@ struct AttributeDecl {
   Delimiter list_delimiter = Delimiter::Parenthesis;
   TokenRange arguments;  // inside the list's delimiters, or the value after `=`
 
-  AttributeDecl() = default;
-  AttributeDecl(const AttributeDecl& other) = default;
-  AttributeDecl(AttributeDecl&& other) noexcept = default;
-  AttributeDecl& operator=(const AttributeDecl& other) = default;
-  AttributeDecl& operator=(AttributeDecl&& other) noexcept = default;
-  ~AttributeDecl();
 
   // The single-identifier test used for every attribute lookup.
   bool is(std::string_view name) const { return !leading_colon && path.size() == 1 && path.front().text == name; }
@@ -80,12 +69,6 @@ struct FieldDecl {
   std::optional<Ident> name;  // present exactly in a Named set
   TypeDecl ty;
 
-  FieldDecl() = default;
-  FieldDecl(const FieldDecl& other) = default;
-  FieldDecl(FieldDecl&& other) noexcept = default;
-  FieldDecl& operator=(const FieldDecl& other) = default;
-  FieldDecl& operator=(FieldDecl&& other) noexcept = default;
-  ~FieldDecl();
 };
 
 struct FieldSet {
@@ -101,12 +84,6 @@ struct VariantDecl {
   FieldSet fields;
   std::optional<TokenRange> discriminant;
 
-  VariantDecl() = default;
-  VariantDecl(const VariantDecl& other) = default;
-  VariantDecl(VariantDecl&& other) noexcept = default;
-  VariantDecl& operator=(const VariantDecl& other) = default;
-  VariantDecl& operator=(VariantDecl&& other) noexcept = default;
-  ~VariantDecl();
 };
 
 enum class GenericParamKind : std::uint8_t { Lifetime, Type, Const };
@@ -136,12 +113,6 @@ struct GenericsDecl {
   std::vector<GenericParam> params;
   std::optional<WhereClause> where_clause;
 
-  GenericsDecl() = default;
-  GenericsDecl(const GenericsDecl& other) = default;
-  GenericsDecl(GenericsDecl&& other) noexcept = default;
-  GenericsDecl& operator=(const GenericsDecl& other) = default;
-  GenericsDecl& operator=(GenericsDecl&& other) noexcept = default;
-  ~GenericsDecl();
 
   bool empty() const { return params.empty(); }
 };
@@ -161,12 +132,6 @@ struct ItemInput {
   GenericsDecl generics;
   ItemData data;
 
-  ItemInput() = default;
-  ItemInput(const ItemInput& other) = default;
-  ItemInput(ItemInput&& other) noexcept = default;
-  ItemInput& operator=(const ItemInput& other) = default;
-  ItemInput& operator=(ItemInput&& other) noexcept = default;
-  ~ItemInput();
 };
 
 struct StructItem {
@@ -178,12 +143,6 @@ struct StructItem {
   FieldSet fields;
   TokenRange semicolon;
 
-  StructItem() = default;
-  StructItem(const StructItem& other) = default;
-  StructItem(StructItem&& other) noexcept = default;
-  StructItem& operator=(const StructItem& other) = default;
-  StructItem& operator=(StructItem&& other) noexcept = default;
-  ~StructItem();
 };
 
 // The parser's entries. Each fills in its result and returns nothing, or

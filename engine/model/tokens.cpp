@@ -2,11 +2,6 @@
 
 namespace talvex {
 
-TokenStream::TokenStream() = default;
-TokenStream::TokenStream(TokenStream&& other) noexcept = default;
-TokenStream& TokenStream::operator=(TokenStream&& other) noexcept = default;
-TokenStream::~TokenStream() = default;
-
 std::uint32_t TokenStream::store(std::string_view text) {
   const auto offset = static_cast<std::uint32_t>(pool_.size());
   pool_.append(text);
