@@ -39,9 +39,9 @@ class MacroPanic : public std::exception {
 std::string concat_pieces(std::initializer_list<std::string_view> pieces);
 
 // Builds a message from pieces, the way the failure texts are written:
-// concat({"expected `", name, "`"}). The engine's own calls: one function
-// for all of them, where the template below is compiled for every list of
-// piece types.
+// concat({"expected `", name, "`"}). The engine's own calls take this form,
+// one function for all of them (see "What the engine's code does for its
+// build" in engine/README.md).
 inline std::string concat(std::initializer_list<std::string_view> pieces) { return concat_pieces(pieces); }
 
 // The same from pieces given one by one, for the tests and tools.

@@ -27,7 +27,6 @@ struct AttributeDecl {
   Delimiter list_delimiter = Delimiter::Parenthesis;
   TokenRange arguments;  // inside the list's delimiters, or the value after `=`
 
-
   // The single-identifier test used for every attribute lookup.
   bool is(std::string_view name) const { return !leading_colon && path.size() == 1 && path.front().text == name; }
 };
@@ -68,7 +67,6 @@ struct FieldDecl {
   TokenRange vis;
   std::optional<Ident> name;  // present exactly in a Named set
   TypeDecl ty;
-
 };
 
 struct FieldSet {
@@ -83,7 +81,6 @@ struct VariantDecl {
   Ident name;
   FieldSet fields;
   std::optional<TokenRange> discriminant;
-
 };
 
 enum class GenericParamKind : std::uint8_t { Lifetime, Type, Const };
@@ -113,7 +110,6 @@ struct GenericsDecl {
   std::vector<GenericParam> params;
   std::optional<WhereClause> where_clause;
 
-
   bool empty() const { return params.empty(); }
 };
 
@@ -131,7 +127,6 @@ struct ItemInput {
   Ident name;
   GenericsDecl generics;
   ItemData data;
-
 };
 
 struct StructItem {
@@ -142,7 +137,6 @@ struct StructItem {
   GenericsDecl generics;
   FieldSet fields;
   TokenRange semicolon;
-
 };
 
 // The parser's entries. Each fills in its result and returns nothing, or
@@ -163,9 +157,9 @@ std::optional<ParseError> read_struct_item(const TokenStream& tokens, StructItem
 ItemInput parse_item_or_fail(const TokenStream& tokens, std::string_view leading);
 
 // The same entries for callers that take the result or the error as one
-// value: the tools and the tests. Templates only so that each is compiled
-// where it is called; the engine's own unit calls none of them, and so never
-// compiles std::variant's machinery (a twentieth of its build).
+// value, the tests and tools: templates, compiled only where they are
+// called, so that the engine's unit has no std::variant (see "What the
+// engine's code does for its build" in engine/README.md).
 template <class T>
 using ParseResult = std::variant<T, ParseError>;
 

@@ -34,7 +34,7 @@ constexpr std::array<std::string_view, 24> kOperators = {
 
 // Compared by hand, character by character: templates are lexed on every
 // expansion, and the engine is built at a level that calls string_view's
-// members rather than inlining them.
+// members rather than inlining them (engine/README.md says how much).
 bool has_at(std::string_view run, std::size_t i, std::string_view op) {
   if (run.size() - i < op.size()) return false;
   for (std::size_t k = 0; k < op.size(); ++k) {

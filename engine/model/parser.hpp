@@ -69,9 +69,9 @@ class Cursor {
   }
 
   // The keywords and operators the parser looks for are its own literals,
-  // taken as C strings: in the engine's build a string_view made of one at
-  // each of the parser's hundreds of calls is a call of its own, which made
-  // expansions 4% slower (11% at worst) and the compile 1% dearer.
+  // taken as C strings: a string_view made of one at each of the parser's
+  // hundreds of calls is a call of its own in the engine's build (see "What
+  // the engine's code does for its build" in engine/README.md).
   bool ident(const char* text, std::size_t ahead = 0) const;
   bool any_ident(std::size_t ahead = 0) const {
     const Token* t = peek(ahead);

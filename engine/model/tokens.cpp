@@ -63,8 +63,9 @@ void TokenStream::append(TokenRange range) {
   }
   // A stream is built front to back, each text stored after the one before,
   // so the texts of a range are one run of its pool: copied at once, and
-  // every offset moved by where the run lands. Plain pointers: the engine's
-  // default build inlines no accessor.
+  // every offset moved by where the run lands. Plain pointers: the vector's
+  // accessors are calls in the engine's build (engine/README.md says how
+  // much).
   const Token* const begin = from.tokens_.data() + range.begin;
   const Token* const end = from.tokens_.data() + range.end;
   const std::uint32_t from_offset = begin->text_offset;

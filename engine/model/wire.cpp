@@ -128,7 +128,8 @@ std::size_t encode(const TokenStream& tokens, std::uint8_t* out) {
     const std::string_view text = tokens.text(t);
     switch (t.kind) {
       case TokenKind::Ident: {
-        // By hand: string_view's members are calls in the engine's builds.
+        // By hand: string_view's members are calls in the engine's build
+        // (engine/README.md says how much).
         const bool raw = text.size() >= 2 && text[0] == 'r' && text[1] == '#';
         sink.byte(TALVEX_TAG_IDENT);
         sink.byte(raw ? TALVEX_FLAG_RAW : 0);
