@@ -89,7 +89,7 @@ struct Ident {
   bool is_raw() const { return text.starts_with("r#"); }
   // The text without a raw prefix.
   std::string_view name() const { return is_raw() ? std::string_view(text).substr(2) : text; }
-  friend bool operator==(const Ident& a, const Ident& b) { return a.text == b.text; }
+  friend bool operator==(const Ident&, const Ident&) = default;
 };
 
 struct Punct {
