@@ -197,11 +197,6 @@ std::size_t utf8_valid_prefix(std::string_view text) {
   std::size_t i = 0;
   std::uint32_t cp = 0;
   while (i < text.size()) {
-    // ASCII, most of any text, without a call per character.
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
     const std::size_t len = decode_utf8(text, i, cp);
     if (len == 0) break;
     i += len;
