@@ -89,7 +89,8 @@ struct Ident {
   bool is_raw() const { return text.starts_with("r#"); }
   // The text without a raw prefix.
   std::string_view name() const { return is_raw() ? std::string_view(text).substr(2) : text; }
-  friend bool operator==(const Ident&, const Ident&) = default;
+  // Equal when their texts are, wherever they came from, as identifiers compare in Rust's token model.
+  friend bool operator==(const Ident& a, const Ident& b) { return a.text == b.text; }
 };
 
 struct Punct {
