@@ -5,7 +5,6 @@
 #include "config/config.hpp"
 #include "model/generics.hpp"
 #include "model/nested.hpp"
-#include "model/out_of_line.hpp"
 #include "model/quote.hpp"
 
 namespace talvex::config {
@@ -17,10 +16,7 @@ using OptionBits = std::uint32_t;
 
 bool has(OptionBits options, CfgDisplayAttr option) { return ((options >> static_cast<int>(option)) & 1) != 0; }
 
-// Out of line, as each generator's helpers: Clang inlines a function called
-// once whatever its size, and the one grown function costs its optimiser more
-// than the two apart. Nothing hot calls them.
-TALVEX_NOINLINE OptionBits option_bits(const FieldDecl& field) {
+OptionBits option_bits(const FieldDecl& field) {
   OptionBits bits = 0;
   for (const CfgDisplayAttr option : parse_cfg_display_attrs(field)) bits |= OptionBits{1} << static_cast<int>(option);
   return bits;
@@ -55,8 +51,7 @@ struct LineTemplates {
   Template last_line{R"(::std::write!(f, "{}", #shown))"};
 };
 
-TALVEX_NOINLINE TokenStream field_line(const LineTemplates& templates, const FieldDecl& field, OptionBits options,
-                                       bool last) {
+TokenStream field_line(const LineTemplates& templates, const FieldDecl& field, OptionBits options, bool last) {
   if (!field.name) fail("ConfigDisplay derive macro only supports structs with named fields");
   const Ident& name = *field.name;
   const std::string label = concat({"  ", name.text, ": ", has(options, CfgDisplayAttr::DebugFmt) ? "{:?}" : "{}"});

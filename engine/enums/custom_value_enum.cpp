@@ -27,9 +27,7 @@ TokenStream custom_value_enum(const TokenStream& input) {
   std::vector<Ident> kept;
   kept.reserve(item.data.variants.size());
   for (const VariantDecl& variant : item.data.variants) {
-    // A copy moved in: the engine's lists of names only ever grow by moves,
-    // the one growth of them its build compiles.
-    if (!value_enum_should_skip(variant.attrs)) kept.push_back(Ident(variant.name));
+    if (!value_enum_should_skip(variant.attrs)) kept.push_back(variant.name);
   }
   // The wildcard arm stays even when nothing is skipped: it is what answers
   // `None` for the skipped variants, and a lone `_` covers an empty enum.

@@ -25,7 +25,7 @@ TalvexResult expand(std::uint32_t macro_id, std::span<const std::uint8_t> input)
   if (entry == nullptr) return message("internal error: unknown macro");
   TokenStream decoded;
   if (const std::optional<std::string> error = wire::decode_into(input, decoded)) {
-    return message(concat("internal error: ", *error));
+    return message(concat({"internal error: ", *error}));
   }
   const Expansion expansion = run_macro(*entry, decoded);
   // The message is built with malloc, which may still succeed.

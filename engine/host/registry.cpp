@@ -93,7 +93,7 @@ Expansion run_macro(const MacroEntry& entry, const TokenStream& input) noexcept 
     } catch (const std::bad_alloc&) {
       return Expansion{{}, std::string(kOutOfMemoryMessage)};
     } catch (const std::exception& e) {
-      return Expansion{{}, concat("internal error: ", e.what())};
+      return Expansion{{}, concat({"internal error: ", e.what()})};
     } catch (...) {
       return Expansion{{}, "internal error: unknown exception"};
     }

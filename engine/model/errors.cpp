@@ -2,11 +2,9 @@
 
 namespace talvex {
 
-// Pushed as a string made first: the engine grows its lists of strings only
-// by moves, the one growth of them its build compiles.
 ParseError::ParseError(std::string_view message, Span at) : span(at) { messages.push_back(std::string(message)); }
 
-std::string concat_pieces(std::initializer_list<std::string_view> pieces) {
+std::string concat(std::initializer_list<std::string_view> pieces) {
   std::size_t size = 0;
   for (const std::string_view piece : pieces) size += piece.size();
   std::string out;

@@ -36,18 +36,16 @@ class MacroPanic : public std::exception {
   std::string message_;
 };
 
-std::string concat_pieces(std::initializer_list<std::string_view> pieces);
-
 // Builds a message from pieces, the way the failure texts are written:
-// concat({"expected `", name, "`"}). The engine's own calls: one function
-// for all of them, where the template below is compiled for every list of
-// piece types.
-inline std::string concat(std::initializer_list<std::string_view> pieces) { return concat_pieces(pieces); }
+// concat({"expected `", name, "`"}). The engine's own calls take this form,
+// one function for all of them (see "What the engine's code does for its
+// build" in engine/README.md).
+std::string concat(std::initializer_list<std::string_view> pieces);
 
 // The same from pieces given one by one, for the tests and tools.
 template <class... Parts>
 std::string concat(const Parts&... parts) {
-  return concat_pieces({std::string_view(parts)...});
+  return concat({std::string_view(parts)...});
 }
 
 // Ends the invocation with `message`. Failures are built and thrown out of

@@ -83,12 +83,7 @@ GenericsDecl with_bound_on_type_params(GenericsDecl generics, const TokenStream&
 
 GenericsDecl with_param_first(GenericsDecl generics, GenericParam param) {
   if (!generics.params.empty()) param.comma.push_punct(',');
-  // Appended, then moved to the front past every other parameter: the
-  // engine grows its lists of parameters only at the end, the one growth of
-  // them its build compiles.
-  std::vector<GenericParam>& params = generics.params;
-  params.push_back(std::move(param));
-  for (std::size_t i = params.size() - 1; i > 0; --i) std::swap(params[i - 1], params[i]);
+  generics.params.insert(generics.params.begin(), std::move(param));
   return generics;
 }
 

@@ -1,11 +1,6 @@
 // The item model that generators read: what a derive or attribute macro
 // receives, parsed into attributes, visibility, name, generics and fields.
 // Syntax nodes are ranges of the parsed stream, which must outlive the model.
-//
-// The nodes that hold vectors of other nodes have their destructors in
-// item.cpp. Inline, every assignment or drop of one would expand into loops
-// over the whole tree below it, in the parser and in every generator; the
-// other special members stay defaulted in place.
 #pragma once
 
 #include <cstddef>
@@ -31,13 +26,6 @@ struct AttributeDecl {
   AttrArgs args = AttrArgs::Path;
   Delimiter list_delimiter = Delimiter::Parenthesis;
   TokenRange arguments;  // inside the list's delimiters, or the value after `=`
-
-  AttributeDecl() = default;
-  AttributeDecl(const AttributeDecl& other) = default;
-  AttributeDecl(AttributeDecl&& other) noexcept = default;
-  AttributeDecl& operator=(const AttributeDecl& other) = default;
-  AttributeDecl& operator=(AttributeDecl&& other) noexcept = default;
-  ~AttributeDecl();
 
   // The single-identifier test used for every attribute lookup.
   bool is(std::string_view name) const { return !leading_colon && path.size() == 1 && path.front().text == name; }
@@ -79,13 +67,6 @@ struct FieldDecl {
   TokenRange vis;
   std::optional<Ident> name;  // present exactly in a Named set
   TypeDecl ty;
-
-  FieldDecl() = default;
-  FieldDecl(const FieldDecl& other) = default;
-  FieldDecl(FieldDecl&& other) noexcept = default;
-  FieldDecl& operator=(const FieldDecl& other) = default;
-  FieldDecl& operator=(FieldDecl&& other) noexcept = default;
-  ~FieldDecl();
 };
 
 struct FieldSet {
@@ -100,13 +81,6 @@ struct VariantDecl {
   Ident name;
   FieldSet fields;
   std::optional<TokenRange> discriminant;
-
-  VariantDecl() = default;
-  VariantDecl(const VariantDecl& other) = default;
-  VariantDecl(VariantDecl&& other) noexcept = default;
-  VariantDecl& operator=(const VariantDecl& other) = default;
-  VariantDecl& operator=(VariantDecl&& other) noexcept = default;
-  ~VariantDecl();
 };
 
 enum class GenericParamKind : std::uint8_t { Lifetime, Type, Const };
@@ -136,13 +110,6 @@ struct GenericsDecl {
   std::vector<GenericParam> params;
   std::optional<WhereClause> where_clause;
 
-  GenericsDecl() = default;
-  GenericsDecl(const GenericsDecl& other) = default;
-  GenericsDecl(GenericsDecl&& other) noexcept = default;
-  GenericsDecl& operator=(const GenericsDecl& other) = default;
-  GenericsDecl& operator=(GenericsDecl&& other) noexcept = default;
-  ~GenericsDecl();
-
   bool empty() const { return params.empty(); }
 };
 
@@ -160,13 +127,6 @@ struct ItemInput {
   Ident name;
   GenericsDecl generics;
   ItemData data;
-
-  ItemInput() = default;
-  ItemInput(const ItemInput& other) = default;
-  ItemInput(ItemInput&& other) noexcept = default;
-  ItemInput& operator=(const ItemInput& other) = default;
-  ItemInput& operator=(ItemInput&& other) noexcept = default;
-  ~ItemInput();
 };
 
 struct StructItem {
@@ -177,13 +137,6 @@ struct StructItem {
   GenericsDecl generics;
   FieldSet fields;
   TokenRange semicolon;
-
-  StructItem() = default;
-  StructItem(const StructItem& other) = default;
-  StructItem(StructItem&& other) noexcept = default;
-  StructItem& operator=(const StructItem& other) = default;
-  StructItem& operator=(StructItem&& other) noexcept = default;
-  ~StructItem();
 };
 
 // The parser's entries. Each fills in its result and returns nothing, or
@@ -204,9 +157,9 @@ std::optional<ParseError> read_struct_item(const TokenStream& tokens, StructItem
 ItemInput parse_item_or_fail(const TokenStream& tokens, std::string_view leading);
 
 // The same entries for callers that take the result or the error as one
-// value: the tools and the tests. Templates only so that each is compiled
-// where it is called; the engine's own unit calls none of them, and so never
-// compiles std::variant's machinery (a twentieth of its build).
+// value, the tests and tools: templates, compiled only where they are
+// called, so that the engine's unit has no std::variant (see "What the
+// engine's code does for its build" in engine/README.md).
 template <class T>
 using ParseResult = std::variant<T, ParseError>;
 

@@ -34,7 +34,7 @@ constexpr std::array<std::string_view, 24> kOperators = {
 
 // Compared by hand, character by character: templates are lexed on every
 // expansion, and the engine is built at a level that calls string_view's
-// members rather than inlining them.
+// members rather than inlining them (engine/README.md says how much).
 bool has_at(std::string_view run, std::size_t i, std::string_view op) {
   if (run.size() - i < op.size()) return false;
   for (std::size_t k = 0; k < op.size(); ++k) {
@@ -44,9 +44,7 @@ bool has_at(std::string_view run, std::size_t i, std::string_view op) {
 }
 
 // The value of a plain "..." literal with simple escapes, so that template
-// strings reach the host as values rather than source text. Out of line, as
-// the reader's rarer steps below: Clang inlines what is called once whatever
-// its size, and the one grown loop costs its optimiser more than the parts.
+// strings reach the host as values rather than source text.
 TALVEX_NOINLINE std::optional<std::string> simple_string_value(std::string_view text) {
   if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
   std::string value;
@@ -225,8 +223,6 @@ class TemplateReader {
   std::size_t i_ = 0;
   TokenStream out_;
   // Each open group's index in the output, and its offset in the template.
-  // 32 bits, as every index into tokens: the engine's stacks of indices share
-  // the one vector type.
   std::vector<std::uint32_t> open_;
   std::vector<std::uint32_t> open_at_;
 };

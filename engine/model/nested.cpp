@@ -2,14 +2,11 @@
 
 #include <string>
 
-#include "model/out_of_line.hpp"
-
 namespace talvex {
 namespace {
 
-// `#[name(...)]`, the form the list errors show. Out of line: only errors
-// need it, and Clang would inline it, called once, into the option loop.
-TALVEX_NOINLINE std::string expected_form(const AttributeDecl& attr) {
+// `#[name(...)]`, the form the list errors show.
+std::string expected_form(const AttributeDecl& attr) {
   std::string out = attr.style == AttrStyle::Inner ? "#![" : "#[";
   if (attr.leading_colon) out += "::";
   for (std::size_t i = 0; i < attr.path.size(); ++i) {

@@ -1,8 +1,9 @@
-// TALVEX_NOINLINE keeps a function out of line: for the engine's helpers
-// that are called from one place, which the compilers would otherwise inline
-// into their callers, making those larger and dearer to optimise for no
-// gain in speed. An attribute has no portable spelling, hence the macro:
-// MSVC warns of `gnu::` attributes, which GCC and Clang (clang-cl too) read.
+// TALVEX_NOINLINE keeps a function out of line. The template lexer's rarer
+// steps carry it, which Clang would otherwise inline into the lexer's one
+// loop, whatever their size, as it inlines every function called once (see
+// "What the engine's code does for its build" in engine/README.md). An
+// attribute has no portable spelling, hence the macro: MSVC warns of `gnu::`
+// attributes, which GCC and Clang (clang-cl too) read.
 #pragma once
 
 #if defined(_MSC_VER) && !defined(__clang__)

@@ -38,12 +38,10 @@ bool Cursor::op(const char* op) const {
   return true;
 }
 
-void Cursor::error(const char* message) const {
+void Cursor::error(std::string_view message) const {
   if (at_end()) throw ParseError(concat({"unexpected end of input, ", message}), span());
   throw ParseError(message, span());
 }
-
-void Cursor::error(const std::string& message) const { error(message.c_str()); }
 
 // The message is the same wherever the limit is hit, the end of the input included.
 DepthGuard::DepthGuard(int& depth, const Cursor& c) : depth_(depth) {
@@ -119,7 +117,7 @@ std::size_t Parser::angle_end(const Cursor& c) {
 // each starts from depth 0.
 void Parser::read_deferred() {
   for (std::size_t i = 0; i < deferred_.size(); ++i) {
-    const Deferred d = deferred_[i];
+    const Deferred d = deferred_[i];  // a copy: reading it may defer more, growing the list
     Cursor c(tokens_, d.begin, d.end);
     (this->*d.contents)(c);
   }

@@ -29,11 +29,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "model/item.hpp"
@@ -70,9 +68,10 @@ class Cursor {
     return t ? s_.text(*t) : std::string_view();
   }
 
-  // The keywords, operators and messages the parser passes are its own
-  // literals, taken as C strings: a string_view made of a literal at each of
-  // the parser's hundreds of calls cost the compilers more than the call.
+  // The keywords and operators the parser looks for are its own literals,
+  // taken as C strings: a string_view made of one at each of the parser's
+  // hundreds of calls is a call of its own in the engine's build (see "What
+  // the engine's code does for its build" in engine/README.md).
   bool ident(const char* text, std::size_t ahead = 0) const;
   bool any_ident(std::size_t ahead = 0) const {
     const Token* t = peek(ahead);
@@ -86,10 +85,8 @@ class Cursor {
     const Token* t = peek(ahead);
     return punct(ch, ahead) && t->spacing == Spacing::Joint;
   }
-  // `::`, `->`, `=>` and the like: adjacent punctuation, the first Joint.
-  // Out of line, unlike the accessors around it: its loop, inlined at every
-  // call, made GCC's code for the parser some 15% larger, and expansions no
-  // faster in the build's units.
+  // `::`, `->`, `=>` and the like: adjacent punctuation, all but the last
+  // Joint.
   bool op(const char* op) const;
   bool group(Delimiter d, std::size_t ahead = 0) const {
     const Token* t = peek(ahead);
@@ -111,8 +108,7 @@ class Cursor {
 
   Span span() const { return at_end() ? Span::call_site() : s_[pos_].span; }
 
-  [[noreturn]] void error(const char* message) const;
-  [[noreturn]] void error(const std::string& message) const;
+  [[noreturn]] void error(std::string_view message) const;
   // After an element of a comma-separated list: steps over the comma that
   // must follow it, unless the list ends there.
   void comma_unless_end() {
@@ -132,35 +128,6 @@ class Cursor {
   const TokenStream& s_;
   std::size_t pos_;
   std::size_t end_;
-};
-
-// A stack of small plain records, kept as 32-bit words: the parser's pending
-// steps and deferred contents share the one vector of words, as do its
-// tables of indices, where a vector of each record type would be compiled
-// for each.
-template <class Record>
-class Records {
- public:
-  bool empty() const { return words_.empty(); }
-  std::size_t size() const { return words_.size() / kWords; }
-  Record operator[](std::size_t i) const {
-    // Through void*: a record's default member initializers make GCC warn of
-    // copying its bytes, which its trivial copy allows.
-    Record record;
-    std::memcpy(static_cast<void*>(&record), words_.data() + i * kWords, sizeof(Record));
-    return record;
-  }
-  Record back() const { return (*this)[size() - 1]; }
-  void push_back(const Record& record) {
-    words_.resize(words_.size() + kWords);
-    std::memcpy(words_.data() + words_.size() - kWords, &record, sizeof(Record));
-  }
-  void pop_back() { words_.resize(words_.size() - kWords); }
-
- private:
-  static_assert(std::is_trivially_copyable_v<Record> && sizeof(Record) % sizeof(std::uint32_t) == 0);
-  static constexpr std::size_t kWords = sizeof(Record) / sizeof(std::uint32_t);
-  std::vector<std::uint32_t> words_;
 };
 
 class DepthGuard {
@@ -385,8 +352,8 @@ class Parser {
   // `<` that angle_end has scanned past: 0 when not scanned, kUnbalanced
   // when nothing balances it.
   std::vector<std::uint32_t> angle_end_;
-  Records<Deferred> deferred_;
-  Records<Pending> pending_;
+  std::vector<Deferred> deferred_;
+  std::vector<Pending> pending_;
 };
 
 }  // namespace talvex::parsing

@@ -1,6 +1,7 @@
 #include "model/quote.hpp"
 
 #include <cstdint>
+#include <optional>
 
 #include "model/errors.hpp"
 #include "model/lexer.hpp"
@@ -19,16 +20,14 @@ void to_tokens(TokenStream& out, TupleIndex v) { out.push_literal(std::to_string
 
 namespace {
 
-// The element a repetition's pass binds its lists to, or none outside one:
-// a plain index rather than std::optional, whose members the engine's build
-// would compile for a use this small.
-constexpr std::size_t kOutsideRepetition = SIZE_MAX;
+// The element a repetition's pass binds its lists to; none outside one.
+using Element = std::optional<std::size_t>;
 
 class Expander {
  public:
   Expander(const TokenStream& tpl, Args args, TokenStream& out) : tpl_(tpl), args_(args), out_(out) {}
 
-  void run() { expand(0, tpl_.size(), kOutsideRepetition); }
+  void run() { expand(0, tpl_.size(), std::nullopt); }
 
   // At least the tokens run() makes, for reserving the output once: every
   // template token and value once, and a repetition's body again for each
@@ -81,7 +80,7 @@ class Expander {
 
   // The template's own tokens between interpolations, whole groups with
   // none inside included, are copied a run at a time.
-  void expand(std::size_t begin, std::size_t end, std::size_t element) {
+  void expand(std::size_t begin, std::size_t end, Element element) {
     std::size_t run = begin;
     for (std::size_t i = begin; i < end;) {
       const Token& t = tpl_[i];
@@ -118,17 +117,17 @@ class Expander {
     return false;
   }
 
-  void interpolate(std::string_view name, std::size_t element) {
+  void interpolate(std::string_view name, Element element) {
     const Arg& arg = lookup(name);
     if (!arg.is_list()) return arg.emit(out_, 0);
-    if (element == kOutsideRepetition) fail(concat({"template list `#", name, "` used outside a repetition"}));
-    arg.emit(out_, element);
+    if (!element) fail(concat({"template list `#", name, "` used outside a repetition"}));
+    arg.emit(out_, *element);
   }
 
   // `group` is the index of the repetition's parenthesis; returns the index
   // after the closing `*`.
-  std::size_t repeat(std::size_t group, std::size_t end, std::size_t element) {
-    if (element != kOutsideRepetition) fail("template repetitions do not nest");
+  std::size_t repeat(std::size_t group, std::size_t end, Element element) {
+    if (element) fail("template repetitions do not nest");
     const std::size_t inner_begin = group + 1;
     const std::size_t inner_end = group + tpl_[group].extent;
     std::size_t next = inner_end + 1;
@@ -148,17 +147,16 @@ class Expander {
 
   // Every list named inside a repetition must have the same length.
   std::size_t repetition_count(std::size_t begin, std::size_t end) const {
-    constexpr std::size_t kNoList = SIZE_MAX;
-    std::size_t count = kNoList;
+    std::optional<std::size_t> count;
     for (std::size_t i = begin; i + 1 < end; ++i) {
       if (!is_punct(tpl_, i, '#') || tpl_[i + 1].kind != TokenKind::Ident) continue;
       const Arg& arg = lookup(tpl_.text(i + 1));
       if (!arg.is_list()) continue;
-      if (count != kNoList && count != arg.size()) fail("template repetition over lists of different lengths");
+      if (count && *count != arg.size()) fail("template repetition over lists of different lengths");
       count = arg.size();
     }
-    if (count == kNoList) fail("template repetition names no list");
-    return count;
+    if (!count) fail("template repetition names no list");
+    return *count;
   }
 
   const TokenStream& tpl_;

@@ -23,8 +23,7 @@ struct TupleIndex {
   std::size_t value;
 };
 
-// How each kind of value becomes tokens. Out of line: every bound value's
-// emitter below calls one, and inlining them gains nothing.
+// How each kind of value becomes tokens.
 void to_tokens(TokenStream& out, const Ident& v);
 void to_tokens(TokenStream& out, const Punct& v);
 void to_tokens(TokenStream& out, const Literal& v);
@@ -87,9 +86,7 @@ class Arg {
   void emit(TokenStream& out, std::size_t index) const { emit_(out, value_, index); }
 
  private:
-  // A stream or a range is its tokens, any other value one token. Tested in
-  // the constructors, not by a function of each type bound, which the
-  // engine's build would compile for every one of them.
+  // A stream or a range is its tokens, any other value one token.
   template <class T>
   static constexpr bool kIsTokens = std::is_same_v<T, TokenStream> || std::is_same_v<T, TokenRange>;
 

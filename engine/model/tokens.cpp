@@ -2,11 +2,6 @@
 
 namespace talvex {
 
-TokenStream::TokenStream() = default;
-TokenStream::TokenStream(TokenStream&& other) noexcept = default;
-TokenStream& TokenStream::operator=(TokenStream&& other) noexcept = default;
-TokenStream::~TokenStream() = default;
-
 std::uint32_t TokenStream::store(std::string_view text) {
   const auto offset = static_cast<std::uint32_t>(pool_.size());
   pool_.append(text);
@@ -68,8 +63,9 @@ void TokenStream::append(TokenRange range) {
   }
   // A stream is built front to back, each text stored after the one before,
   // so the texts of a range are one run of its pool: copied at once, and
-  // every offset moved by where the run lands. Plain pointers: the engine's
-  // default build inlines no accessor.
+  // every offset moved by where the run lands. Plain pointers: the vector's
+  // accessors are calls in the engine's build (engine/README.md says how
+  // much).
   const Token* const begin = from.tokens_.data() + range.begin;
   const Token* const end = from.tokens_.data() + range.end;
   const std::uint32_t from_offset = begin->text_offset;
@@ -201,11 +197,6 @@ std::size_t utf8_valid_prefix(std::string_view text) {
   std::size_t i = 0;
   std::uint32_t cp = 0;
   while (i < text.size()) {
-    // ASCII, most of any text, without a call per character.
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
     const std::size_t len = decode_utf8(text, i, cp);
     if (len == 0) break;
     i += len;

@@ -89,6 +89,7 @@ struct Ident {
   bool is_raw() const { return text.starts_with("r#"); }
   // The text without a raw prefix.
   std::string_view name() const { return is_raw() ? std::string_view(text).substr(2) : text; }
+  // Equal when their texts are, wherever they came from, as identifiers compare in Rust's token model.
   friend bool operator==(const Ident& a, const Ident& b) { return a.text == b.text; }
 };
 
@@ -106,17 +107,6 @@ struct Literal {
 
 class TokenStream {
  public:
-  // Streams are created, moved and dropped all over the engine; those
-  // special members are compiled once, in tokens.cpp, rather than inline at
-  // every one of those places. The engine never copies a stream: the copies
-  // stay inline, compiled only where a test or tool makes one.
-  TokenStream();
-  TokenStream(const TokenStream& other) = default;
-  TokenStream(TokenStream&& other) noexcept;
-  TokenStream& operator=(const TokenStream& other) = default;
-  TokenStream& operator=(TokenStream&& other) noexcept;
-  ~TokenStream();
-
   const std::vector<Token>& tokens() const { return tokens_; }
   std::size_t size() const { return tokens_.size(); }
   bool empty() const { return tokens_.empty(); }

@@ -16,7 +16,7 @@ std::optional<std::string> decode_into(std::span<const std::uint8_t> buffer, Tok
   // Token texts are stored at 32-bit offsets.
   if (buffer.size() > UINT32_MAX) return bad("larger than 4 GiB");
   out.reserve(buffer.size() / 4, buffer.size());
-  std::vector<std::uint32_t> open;  // 32 bits, as the engine's other stacks of indices
+  std::vector<std::uint32_t> open;  // the Open of each group not closed yet
   Reader r(buffer);
   std::uint32_t handle = 0;
   while (!r.done()) {
@@ -128,7 +128,8 @@ std::size_t encode(const TokenStream& tokens, std::uint8_t* out) {
     const std::string_view text = tokens.text(t);
     switch (t.kind) {
       case TokenKind::Ident: {
-        // By hand: string_view's members are calls in the engine's builds.
+        // By hand: string_view's members are calls in the engine's build
+        // (engine/README.md says how much).
         const bool raw = text.size() >= 2 && text[0] == 'r' && text[1] == '#';
         sink.byte(TALVEX_TAG_IDENT);
         sink.byte(raw ? TALVEX_FLAG_RAW : 0);

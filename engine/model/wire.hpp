@@ -59,9 +59,9 @@ struct DecodeError {
 // malformed, if it is.
 std::optional<std::string> decode_into(std::span<const std::uint8_t> buffer, TokenStream& tokens);
 
-// The same as one value, for the tests and tools. A template only so that it
-// is compiled where it is called: the engine's own unit never compiles
-// std::variant's machinery.
+// The same as one value, for the tests and tools: a template, compiled only
+// where it is called, so that the engine's unit has no std::variant (see
+// "What the engine's code does for its build" in engine/README.md).
 template <class Tokens = TokenStream>
 std::variant<Tokens, DecodeError> decode(std::span<const std::uint8_t> buffer) {
   Tokens tokens;

@@ -4,7 +4,6 @@
 
 #include "model/generics.hpp"
 #include "model/nested.hpp"
-#include "model/out_of_line.hpp"
 #include "model/quote.hpp"
 #include "partialclone/partialclone.hpp"
 
@@ -42,10 +41,7 @@ struct ArmTemplates {
   Template ignored_field{"#f: _"};
 };
 
-// Out of line: Clang inlines a function called once whatever its size, and the
-// grown caller costs its optimiser more than the two apart.
-TALVEX_NOINLINE TokenStream variant_arm(const ArmTemplates& arms, const CopyTemplates& copy,
-                                        const VariantDecl& variant) {
+TokenStream variant_arm(const ArmTemplates& arms, const CopyTemplates& copy, const VariantDecl& variant) {
   const std::vector<FieldDecl>& fields = variant.fields.fields;
   std::vector<TokenStream> copies;
   copies.reserve(fields.size());

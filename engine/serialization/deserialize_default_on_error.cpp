@@ -2,25 +2,21 @@
 #include <vector>
 
 #include "model/item.hpp"
-#include "model/out_of_line.hpp"
 #include "model/quote.hpp"
 #include "serialization/serialization.hpp"
 
 namespace talvex::serialization {
 namespace {
 
-// The helpers stay out of line: Clang inlines a function called once whatever
-// its size, and the grown generator costs its optimiser more than the parts.
-//
 // The fallback name is built from the names' plain text: the `r#` of a raw
 // identifier would put a `#` in the middle of the new identifier.
-TALVEX_NOINLINE Ident fallback_name(const Ident& struct_name, const Ident& field_name) {
+Ident fallback_name(const Ident& struct_name, const Ident& field_name) {
   return format_ident(concat({"__deserialize_", struct_name.name(), "_", field_name.name(), "_default_on_error"}));
 }
 
 // Only `cfg` is carried over to the fallback function, so that it exists
 // exactly when its field does: the attributes' tokens, one after another.
-TALVEX_NOINLINE TokenStream cfg_attributes(const FieldDecl& field) {
+TokenStream cfg_attributes(const FieldDecl& field) {
   TokenStream cfgs;
   for (const AttributeDecl& attr : field.attrs) {
     if (attr.is("cfg")) cfgs.append(attr.tokens);
