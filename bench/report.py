@@ -76,7 +76,7 @@ def engine_section(engine, ir, ir_before=None, baseline=None, ir_optimised=None)
     lines = ["## 1. Engine: one expansion through `talvex_engine_expand`", ""]
     lines += [
         "Each macro on generated input of growing size, driven through the C entry the bridge calls, with the "
-        "buffer `wire::encode_input` makes. Time is the median of the repetitions; *growth* is how much the time "
+        "buffer `wire::write_input` makes. Time is the median of the repetitions; *growth* is how much the time "
         "grew against the size before it, per 10x of tokens (10x at most is linear). *Ir growth* is the same for "
         "the instructions callgrind counts inside `talvex_engine_expand` (repeatable). Peak heap is every byte malloc'd "
         "during one expansion, the returned buffer included; *heap / wire* divides it by the size of the input on "

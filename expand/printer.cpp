@@ -139,7 +139,7 @@ class Printer {
     const std::size_t open_at = k + (inner ? 2 : 1);
     if (open_at + 4 >= visible_.size() || !open(open_at, Delimiter::Bracket) || !is_ident_text(open_at + 1, "doc") ||
         !punct(open_at + 2, '=') || joint(open_at + 2) || at(open_at + 3).kind != TokenKind::Literal ||
-        at(open_at + 3).literal_form != LiteralForm::Written || !close(open_at + 4)) {
+        at(open_at + 3).literal_form != LiteralForm::Source || !close(open_at + 4)) {
       return std::nullopt;
     }
     const std::string_view literal = s_.text(at(open_at + 3));

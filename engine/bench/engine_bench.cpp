@@ -259,7 +259,7 @@ Input make_input(const Case& c, std::size_t n) {
     std::fprintf(stderr, "%s/%zu: generated source does not lex: %s\n", c.name, n, lexed.error->message.c_str());
     std::exit(1);
   }
-  return Input{talvex::wire::encode_input(lexed.tokens), lexed.tokens.size()};
+  return Input{talvex::wire::write_input(lexed.tokens), lexed.tokens.size()};
 }
 
 struct Measured {

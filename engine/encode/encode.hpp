@@ -1,5 +1,6 @@
-// Placeholder bincode implementations that encode nothing and decode to
-// Self::default().
+// FakeEncode and FakeDecode: placeholder bincode implementations that encode
+// nothing and decode to Self::default(). (The token buffers' codec is
+// model/wire.hpp's.)
 #pragma once
 
 #include "model/tokens.hpp"

@@ -21,7 +21,7 @@ namespace talvex::fuzz {
 // Per input span handle, whether it names a group; nothing when the input
 // does not decode.
 inline std::optional<std::vector<bool>> input_handles(std::span<const std::uint8_t> input) {
-  auto decoded = wire::decode(input);
+  auto decoded = wire::read_input(input);
   const TokenStream* tokens = std::get_if<TokenStream>(&decoded);
   if (tokens == nullptr) return std::nullopt;
   std::vector<bool> is_group;

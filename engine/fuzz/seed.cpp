@@ -246,26 +246,26 @@ void write_dictionaries(const fs::path& out) {
   for (const auto w : kWords) {
     TokenStream t;
     t.push_ident(w);
-    wire_dict += dict_entry(wire::encode_input(t));
+    wire_dict += dict_entry(wire::write_input(t));
   }
   for (const char c : kPunctuationChars) {
     for (const Spacing spacing : {Spacing::Alone, Spacing::Joint}) {
       TokenStream t;
       t.push_punct(c, spacing);
-      wire_dict += dict_entry(wire::encode_input(t));
+      wire_dict += dict_entry(wire::write_input(t));
     }
   }
   for (const Delimiter d : {Delimiter::Parenthesis, Delimiter::Brace, Delimiter::Bracket, Delimiter::None}) {
     TokenStream t;
     t.close_group(t.open_group(d));
-    const std::string group = wire::encode_input(t);
+    const std::string group = wire::write_input(t);
     wire_dict += dict_entry(group.substr(0, group.size() - 1));
   }
   wire_dict += dict_entry(std::string(1, static_cast<char>(TALVEX_TAG_CLOSE)));
   for (const std::string_view literal : {"1", "\"a\"", "'x'", "1usize", "b\"\\xff\""}) {
     TokenStream t;
     t.push_literal(literal);
-    wire_dict += dict_entry(wire::encode_input(t));
+    wire_dict += dict_entry(wire::write_input(t));
   }
   std::ofstream(out / "expand.dict") << wire_dict;
 }
@@ -305,7 +305,7 @@ int main(int argc, char** argv) {
       item.append(range);
       if (!items.insert(to_string(item)).second) continue;
       write_unit(out / "parser", to_string(item));
-      const std::string encoded = wire::encode_input(item);
+      const std::string encoded = wire::write_input(item);
       // The fuzz target runs the macro the first byte picks from the registry.
       for (std::size_t pick = 0; pick < macro_registry().size(); ++pick) {
         write_unit(out / "expand", static_cast<char>(pick) + encoded);

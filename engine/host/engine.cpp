@@ -24,7 +24,7 @@ TalvexResult expand(std::uint32_t macro_id, std::span<const std::uint8_t> input)
   const MacroEntry* entry = find_macro(macro_id);
   if (entry == nullptr) return message("internal error: unknown macro");
   TokenStream decoded;
-  if (const std::optional<std::string> error = wire::decode_into(input, decoded)) {
+  if (const std::optional<std::string> error = wire::read_input_into(input, decoded)) {
     return message(concat({"internal error: ", *error}));
   }
   const Expansion expansion = run_macro(*entry, decoded);
@@ -33,10 +33,10 @@ TalvexResult expand(std::uint32_t macro_id, std::span<const std::uint8_t> input)
   if (expansion.panic) return message(*expansion.panic);
   // Written in one pass into room for the longest encoding, then given back
   // what it did not use: the host holds the buffer while it rebuilds.
-  const std::size_t bound = wire::encoded_size_bound(expansion.output);
+  const std::size_t bound = wire::output_size_bound(expansion.output);
   auto* data = static_cast<std::uint8_t*>(std::malloc(bound == 0 ? 1 : bound));
   if (data == nullptr) return message(kOutOfMemoryMessage);
-  const std::size_t size = wire::encode(expansion.output, data);
+  const std::size_t size = wire::write_output(expansion.output, data);
   if (size < bound) {
     if (auto* fitted = static_cast<std::uint8_t*>(std::realloc(data, size == 0 ? 1 : size))) data = fitted;
   }

@@ -95,7 +95,7 @@ class TemplateReader {
         open_at_.push_back(static_cast<std::uint32_t>(i_++));
       } else if (c == ')' || c == ']' || c == '}') {
         close(c);
-      } else if (is_punct_char(c)) {
+      } else if (lexes_as_punctuation(c)) {
         punct();
       } else {
         error_at(i_, unknown_token_start(src_, i_));
@@ -144,7 +144,7 @@ class TemplateReader {
     if (end >= src_.size()) error_at(start, "unterminated double quote string");
     const std::string_view text = src_.substr(start, end + 1 - start);
     if (std::optional<std::string> value = simple_string_value(text)) {
-      out_.push_literal(*value, LiteralForm::StringValue);
+      out_.push_literal(*value, LiteralForm::String);
     } else {
       out_.push_literal(text);
     }
@@ -190,7 +190,7 @@ class TemplateReader {
   // A run of punctuation, Joint only inside Rust's operators.
   void punct() {
     std::size_t end = i_;
-    for (; end < src_.size() && is_punct_char(src_[end]); ++end) {
+    for (; end < src_.size() && lexes_as_punctuation(src_[end]); ++end) {
       if (src_[end] == '/' && end + 1 < src_.size() && (src_[end + 1] == '/' || src_[end + 1] == '*')) {
         error_at(end, "comments are not read in templates");
       }
@@ -229,7 +229,7 @@ class TemplateReader {
 
 }  // namespace
 
-bool is_punct_char(char c) {
+bool lexes_as_punctuation(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u < 128 && ((kPunctMask[u / 64] >> (u % 64)) & 1) != 0;
 }

@@ -2,7 +2,7 @@
 // source, lexed on every expansion, and written in a part of the language:
 // identifiers (raw ones too), punctuation, groups, lifetimes, and string,
 // character and number literals without prefixes. Whole files are
-// talvex-expand's to lex (source/source_lexer.hpp).
+// talvex-expand's to lex (expand/file_lexer/file_lexer.hpp).
 #pragma once
 
 #include <cstddef>
@@ -20,9 +20,11 @@ namespace talvex {
 // programming error and throws MacroPanic.
 TokenStream lex_template(std::string_view source);
 
-// Shared with the source lexer: the punctuation characters, and the length
-// of the operator at `run[i]` (the longest that starts there, or 1).
-bool is_punct_char(char c);
+// Shared with the lexer of whole files: whether `c` is lexed as punctuation
+// (any of kPunctuationChars but the quote, which starts a lifetime or a
+// character literal), and the length of the operator at `run[i]` (the
+// longest that starts there, or 1).
+bool lexes_as_punctuation(char c);
 std::size_t operator_length(std::string_view run, std::size_t i);
 // rustc's message for text[at], which starts no token: a printable ASCII
 // character as it is, any other as its `\u{...}` escape.

@@ -13,10 +13,12 @@ void to_tokens(TokenStream& out, const Punct& v) { out.append(v); }
 void to_tokens(TokenStream& out, const Literal& v) { out.append(v); }
 void to_tokens(TokenStream& out, const TokenStream& v) { out.append(v); }
 void to_tokens(TokenStream& out, TokenRange v) { out.append(v); }
-void to_tokens(TokenStream& out, const std::string& v) { out.push_literal(v, LiteralForm::StringValue); }
-void to_tokens(TokenStream& out, std::string_view v) { out.push_literal(v, LiteralForm::StringValue); }
+void to_tokens(TokenStream& out, const std::string& v) { out.push_literal(v, LiteralForm::String); }
+void to_tokens(TokenStream& out, std::string_view v) { out.push_literal(v, LiteralForm::String); }
 void to_tokens(TokenStream& out, std::size_t v) { out.push_literal(std::to_string(v), LiteralForm::UsizeSuffixed); }
-void to_tokens(TokenStream& out, TupleIndex v) { out.push_literal(std::to_string(v.value), LiteralForm::Unsuffixed); }
+void to_tokens(TokenStream& out, TupleIndex v) {
+  out.push_literal(std::to_string(v.value), LiteralForm::UsizeUnsuffixed);
+}
 
 namespace {
 

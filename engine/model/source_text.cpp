@@ -58,14 +58,14 @@ std::string string_literal_source(std::string_view text) {
 
 std::string literal_source(std::string_view text, LiteralForm form) {
   switch (form) {
-    case LiteralForm::StringValue: return string_literal_source(text);
+    case LiteralForm::String: return string_literal_source(text);
     case LiteralForm::UsizeSuffixed: {
       std::string out(text);
       out += "usize";
       return out;
     }
-    case LiteralForm::Written:
-    case LiteralForm::Unsuffixed: break;
+    case LiteralForm::Source:
+    case LiteralForm::UsizeUnsuffixed: break;
   }
   return std::string(text);
 }

@@ -17,7 +17,7 @@ namespace talvex {
 enum class TokenKind : std::uint8_t { Ident, Punct, Literal, Open, Close };
 
 // A delimiter, a spacing and a literal form have the token buffers' values
-// (host/talvex_wire.h), which the wire's encoder writes as they are: the
+// (host/talvex_wire.h), which wire::write_output writes as they are: the
 // order of the enumerators means nothing.
 enum class Delimiter : std::uint8_t {
   Parenthesis = TALVEX_DELIMITER_PARENTHESIS,
@@ -31,15 +31,15 @@ enum class Spacing : std::uint8_t { Alone = TALVEX_SPACING_ALONE, Joint = TALVEX
 // value of a literal the emitter made (so the host can build it without
 // parsing source text).
 enum class LiteralForm : std::uint8_t {
-  Written = TALVEX_FORM_SOURCE,
-  StringValue = TALVEX_FORM_STRING,
+  Source = TALVEX_FORM_SOURCE,
+  String = TALVEX_FORM_STRING,
   UsizeSuffixed = TALVEX_FORM_USIZE_SUFFIXED,
-  Unsuffixed = TALVEX_FORM_USIZE_UNSUFFIXED,
+  UsizeUnsuffixed = TALVEX_FORM_USIZE_UNSUFFIXED,
 };
 
 // A handle to where a token came from: an input token's position (bridge) or
 // source location (lexer), or the macro's call site. The handles are the
-// token buffers' own, so the encoder writes them as they are.
+// token buffers' own, so wire::write_output writes them as they are.
 struct Span {
   static constexpr std::uint32_t kCallSite = TALVEX_CALL_SITE;
   std::uint32_t handle = kCallSite;
@@ -49,10 +49,11 @@ struct Span {
   friend constexpr bool operator==(Span, Span) = default;
 };
 
-// The characters a punctuation token can hold, the compiler's own set: the
-// token buffers carry no other, and the template lexer reads these but the
-// quote (a lifetime's start there).
-inline constexpr std::string_view kPunctuationChars = "=<>!~+-*/%^&|@.,;:#$?'";
+// The characters a punctuation token can hold, the compiler's own set, which
+// the token buffers carry (host/talvex_wire.h). The lexers read each of them
+// as punctuation but the quote, which starts a lifetime or a character
+// literal there (lexes_as_punctuation in model/lexer.hpp).
+inline constexpr std::string_view kPunctuationChars = TALVEX_PUNCTUATION_CHARS;
 constexpr bool is_punctuation_char(char c) { return c != '\0' && kPunctuationChars.find(c) != std::string_view::npos; }
 
 struct Token {
@@ -65,7 +66,7 @@ struct Token {
   TokenKind kind = TokenKind::Punct;
   Spacing spacing = Spacing::Alone;       // Punct
   Delimiter delimiter = Delimiter::None;  // Open and Close
-  LiteralForm literal_form = LiteralForm::Written;
+  LiteralForm literal_form = LiteralForm::Source;
 };
 
 class TokenStream;
@@ -101,7 +102,7 @@ struct Punct {
 
 struct Literal {
   std::string text;
-  LiteralForm form = LiteralForm::Written;
+  LiteralForm form = LiteralForm::Source;
   Span span;
 };
 
@@ -122,7 +123,7 @@ class TokenStream {
 
   void push_ident(std::string_view text, Span span = {});
   void push_punct(char ch, Spacing spacing = Spacing::Alone, Span span = {});
-  void push_literal(std::string_view text, LiteralForm form = LiteralForm::Written, Span span = {});
+  void push_literal(std::string_view text, LiteralForm form = LiteralForm::Source, Span span = {});
   // Opens a group; returns the index to hand to close_group.
   std::size_t open_group(Delimiter delimiter, Span span = {});
   void close_group(std::size_t open_index);

@@ -7,7 +7,7 @@
 
 namespace talvex::wire {
 
-std::optional<std::string> decode_into(std::span<const std::uint8_t> buffer, TokenStream& out) {
+std::optional<std::string> read_input_into(std::span<const std::uint8_t> buffer, TokenStream& out) {
   auto bad = [](std::string_view why) -> std::optional<std::string> {
     std::string message = "malformed token buffer: ";
     message += why;
@@ -48,7 +48,7 @@ std::optional<std::string> decode_into(std::span<const std::uint8_t> buffer, Tok
         std::string_view text;
         if (!r.text(text)) return bad("truncated literal");
         if (text.empty() || !is_valid_utf8(text)) return bad("invalid literal");
-        out.push_literal(text, LiteralForm::Written, Span{handle++});
+        out.push_literal(text, LiteralForm::Source, Span{handle++});
         break;
       }
       case TALVEX_TAG_OPEN: {
@@ -109,13 +109,13 @@ constexpr std::size_t kMostRecordBytes = 6;
 
 }  // namespace
 
-std::size_t encoded_size_bound(const TokenStream& tokens) {
+std::size_t output_size_bound(const TokenStream& tokens) {
   return kMostRecordBytes * tokens.size() + tokens.text_bytes();
 }
 
 // A token with an input span is a copy of that input token; for a group, of
 // the whole group, which the host then reuses as it came in.
-std::size_t encode(const TokenStream& tokens, std::uint8_t* out) {
+std::size_t write_output(const TokenStream& tokens, std::uint8_t* out) {
   Writer sink(out);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
@@ -157,7 +157,7 @@ std::size_t encode(const TokenStream& tokens, std::uint8_t* out) {
   return sink.written();
 }
 
-std::string encode_input(const TokenStream& tokens) {
+std::string write_input(const TokenStream& tokens) {
   std::string out;
   auto put_u32 = [&](std::uint32_t v) {
     for (int k = 0; k < 4; ++k) out += static_cast<char>(v >> (8 * k));

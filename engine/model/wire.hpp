@@ -51,31 +51,32 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-struct DecodeError {
+struct InputError {
   std::string message;
 };
 
-// Decodes `buffer` into `tokens`, which must be empty; returns why it is
-// malformed, if it is.
-std::optional<std::string> decode_into(std::span<const std::uint8_t> buffer, TokenStream& tokens);
+// Reads the input records of `buffer` into `tokens`, which must be empty;
+// returns why they are malformed, if they are.
+std::optional<std::string> read_input_into(std::span<const std::uint8_t> buffer, TokenStream& tokens);
 
 // The same as one value, for the tests and tools: a template, compiled only
 // where it is called, so that the engine's unit has no std::variant (see
 // "What the engine's code does for its build" in engine/README.md).
 template <class Tokens = TokenStream>
-std::variant<Tokens, DecodeError> decode(std::span<const std::uint8_t> buffer) {
+std::variant<Tokens, InputError> read_input(std::span<const std::uint8_t> buffer) {
   Tokens tokens;
-  if (std::optional<std::string> error = decode_into(buffer, tokens)) return DecodeError{std::move(*error)};
+  if (std::optional<std::string> error = read_input_into(buffer, tokens)) return InputError{std::move(*error)};
   return tokens;
 }
 
-// The most bytes the encoding of `tokens` can take; then the encoding itself,
-// in one pass, into a buffer of that size. Returns the bytes it wrote.
-std::size_t encoded_size_bound(const TokenStream& tokens);
-std::size_t encode(const TokenStream& tokens, std::uint8_t* out);
+// The most bytes the output records of `tokens` can take; then the records
+// themselves, written in one pass into a buffer of that size. Returns the
+// bytes written.
+std::size_t output_size_bound(const TokenStream& tokens);
+std::size_t write_output(const TokenStream& tokens, std::uint8_t* out);
 
-// The input encoding of a stream, as the host writes it; for tests and tools
-// that drive the engine the way the host does.
-std::string encode_input(const TokenStream& tokens);
+// The input records of a stream, as the host writes them; for tests and
+// tools that drive the engine the way the host does.
+std::string write_input(const TokenStream& tokens);
 
 }  // namespace talvex::wire

@@ -1,5 +1,7 @@
-// The attribute that makes a failing field fall back to the struct's Default
-// under serde deserialization.
+// serde's default on error: one attribute macro, deserialize_default_on_error,
+// which rewrites a struct so that, under serde deserialization, a field that
+// fails to deserialize takes its value from the struct's Default and the
+// error is logged.
 #pragma once
 
 #include "model/tokens.hpp"

@@ -124,7 +124,7 @@ TEST(ConfigDisplay, GeneratedTokensHaveCallSiteSpansAndFieldNamesKeepTheirs) {
       EXPECT_TRUE(out[i].span.is_call_site()) << out.text(i);
     }
     if (out[i].kind == TokenKind::Literal && out.text(i) == "  foo: {}") {
-      EXPECT_EQ(out[i].literal_form, LiteralForm::StringValue);
+      EXPECT_EQ(out[i].literal_form, LiteralForm::String);
       ++labels;
     }
   }

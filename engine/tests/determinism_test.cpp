@@ -40,7 +40,7 @@ TEST(Determinism, EveryMacroAnswersAlikeEachTime) {
   std::vector<std::string> buffers;
   std::vector<Answer> first;
   for (const MacroCase& c : table) {
-    buffers.push_back(wire::encode_input(tokens_of(c.source)));
+    buffers.push_back(wire::write_input(tokens_of(c.source)));
     first.push_back(answer(c.macro, buffers.back()));
   }
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -59,8 +59,8 @@ TEST(Determinism, EveryMacroAnswersAlikeEachTime) {
 // Two invocations of one macro on two items are independent: the second
 // answers as it does alone.
 TEST(Determinism, AnEarlierInvocationDoesNotShowInALaterOne) {
-  const std::string one = wire::encode_input(tokens_of("enum A { X, Y }"));
-  const std::string two = wire::encode_input(tokens_of("enum B { Z }"));
+  const std::string one = wire::write_input(tokens_of("enum A { X, Y }"));
+  const std::string two = wire::write_input(tokens_of("enum B { Z }"));
   for (const char* macro : {"EnumDisplay", "EnumFromStr", "EnumAll", "CustomValueEnum", "PartialClone"}) {
     const Answer alone = answer(macro, two);
     answer(macro, one);

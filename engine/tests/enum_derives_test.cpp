@@ -61,7 +61,7 @@ TEST(EnumFromStr, ErrorFormatIsOneStringLiteralNamingTheEnum) {
   const TokenStream out = run("EnumFromStr", "enum r#Dir { A }");
   const Token* format = last_literal(out);
   ASSERT_NE(format, nullptr);
-  EXPECT_EQ(format->literal_form, LiteralForm::StringValue);
+  EXPECT_EQ(format->literal_form, LiteralForm::String);
   EXPECT_EQ(out.text(*format), "invalid r#Dir string: '{}'");
   EXPECT_TRUE(format->span.is_call_site());
 }

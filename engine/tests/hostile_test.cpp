@@ -72,7 +72,7 @@ bool answered(std::uint32_t status) { return status == TALVEX_STATUS_OK || statu
 
 std::uint32_t id_of(std::string_view macro) { return find_macro(macro)->id; }
 
-std::string encoded(std::string_view source) { return wire::encode_input(tokens_of(source)); }
+std::string encoded(std::string_view source) { return wire::write_input(tokens_of(source)); }
 
 // ---- nesting -------------------------------------------------------------
 
@@ -342,7 +342,7 @@ TEST(Hostile, AnEnumOfAHundredThousandVariants) {
   }
   const Expansion all = run_macro(*find_macro("EnumAll"), input);
   EXPECT_NE(to_string(all.output).find("100000usize"), std::string::npos);
-  const std::string buffer = wire::encode_input(input);
+  const std::string buffer = wire::write_input(input);
   for (const char* macro : {"ConfigDisplay", "FakeEncode", "FakeDecode", "PartialClone", "MatchEachVariantMacro",
                             "deserialize_default_on_error"}) {
     EXPECT_PRED1(answered, through_entry(id_of(macro), buffer).status) << macro;
@@ -452,7 +452,7 @@ TEST(Hostile, OddButDecodableTokensAreHandled) {
     const std::string buffer = head + std::string{'\3', '\1'} + encoded("A =") + literal(text) + '\4';
     for (const MacroEntry& entry : macro_registry()) EXPECT_PRED1(answered, through_entry(entry.id, buffer).status);
   }
-  std::string flagged = wire::encode_input(tokens_of("enum E { A }"));
+  std::string flagged = wire::write_input(tokens_of("enum E { A }"));
   flagged[1] = '\x7F';  // the flags byte of `enum`
   for (const MacroEntry& entry : macro_registry()) EXPECT_PRED1(answered, through_entry(entry.id, flagged).status);
 }

@@ -366,12 +366,12 @@ TEST(LexTemplate, TokensGetTheCallSiteSpan) {
 TEST(LexTemplate, PlainStringLiteralsBecomeValues) {
   const TokenStream t = lex_template(R"("{}" "a\"b\\c\n\t\0\'" "\x41" 1 'c' '\n' 1.5f32 0x1F)");
   ASSERT_EQ(t.size(), 8u);
-  EXPECT_EQ(t[0].literal_form, LiteralForm::StringValue);
+  EXPECT_EQ(t[0].literal_form, LiteralForm::String);
   EXPECT_EQ(t.text(0), "{}");
-  EXPECT_EQ(t[1].literal_form, LiteralForm::StringValue);
+  EXPECT_EQ(t[1].literal_form, LiteralForm::String);
   EXPECT_EQ(t.text(1), std::string_view("a\"b\\c\n\t\0'", 9));
   // Everything else stays source text, for the host to parse.
-  for (std::size_t i = 2; i < t.size(); ++i) EXPECT_EQ(t[i].literal_form, LiteralForm::Written) << i;
+  for (std::size_t i = 2; i < t.size(); ++i) EXPECT_EQ(t[i].literal_form, LiteralForm::Source) << i;
   EXPECT_EQ(t.text(2), "\"\\x41\"");
   EXPECT_EQ(to_string(t), R"("{}" "a\"b\\c\n\t\0'" "\x41" 1 'c' '\n' 1.5f32 0x1F)");
 }

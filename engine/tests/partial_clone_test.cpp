@@ -104,7 +104,7 @@ TEST(PartialClone, BindingsAndIndicesAreCallSiteTokens) {
   std::vector<std::string> indices;
   for (const Token& t : tuple.output.tokens()) {
     if (t.kind != TokenKind::Literal) continue;
-    EXPECT_EQ(t.literal_form, LiteralForm::Unsuffixed);
+    EXPECT_EQ(t.literal_form, LiteralForm::UsizeUnsuffixed);
     EXPECT_TRUE(t.span.is_call_site());
     indices.emplace_back(tuple.output.text(t));
   }

@@ -28,7 +28,7 @@ TEST(Quote, TextBecomesOneEscapedStringLiteral) {
     const TokenStream out = quote("#s", {{"s", value}});
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].kind, TokenKind::Literal);
-    EXPECT_EQ(out[0].literal_form, LiteralForm::StringValue);
+    EXPECT_EQ(out[0].literal_form, LiteralForm::String);
     EXPECT_EQ(out.text(0), value);
     EXPECT_TRUE(out[0].span.is_call_site());
   }
@@ -53,7 +53,7 @@ TEST(Quote, CountsAndTupleIndices) {
   const TokenStream out = quote("self.#i", {{"i", TupleIndex{0}}});
   EXPECT_EQ(to_string(out), "self . 0");
   ASSERT_EQ(out.size(), 3u);
-  EXPECT_EQ(out[2].literal_form, LiteralForm::Unsuffixed);
+  EXPECT_EQ(out[2].literal_form, LiteralForm::UsizeUnsuffixed);
   EXPECT_TRUE(out[2].span.is_call_site());
   EXPECT_EQ(to_string(quote("#i", {{"i", TupleIndex{12}}})), "12");
   const TokenStream count = quote("#n", {{"n", std::size_t{18446744073709551615u}}});

@@ -74,8 +74,8 @@ struct Records {
 };
 
 std::string decode_error(std::string_view buffer) {
-  auto decoded = wire::decode(bytes_of(buffer));
-  const auto* error = std::get_if<wire::DecodeError>(&decoded);
+  auto decoded = wire::read_input(bytes_of(buffer));
+  const auto* error = std::get_if<wire::InputError>(&decoded);
   return error == nullptr ? std::string() : error->message;
 }
 
@@ -83,9 +83,9 @@ TEST(Wire, InputRoundTrip) {
   const TokenStream source = tokens_of(
       "/// doc\n#[a(b)] pub struct r#S<'a, T: ?Sized> { x: &'a [T; 3], y: ::std::vec::Vec<u8> } "
       "{ } () [] 'c' b\"x\" r#\"raw\"# 1.5e3f32 \xC3\xA9 => ...");
-  const std::string buffer = wire::encode_input(source);
-  auto decoded = wire::decode(bytes_of(buffer));
-  ASSERT_TRUE(std::holds_alternative<TokenStream>(decoded)) << std::get<wire::DecodeError>(decoded).message;
+  const std::string buffer = wire::write_input(source);
+  auto decoded = wire::read_input(bytes_of(buffer));
+  ASSERT_TRUE(std::holds_alternative<TokenStream>(decoded)) << std::get<wire::InputError>(decoded).message;
   const TokenStream& back = std::get<TokenStream>(decoded);
   ASSERT_EQ(back.size(), source.size());
   std::uint32_t handle = 0;
@@ -118,7 +118,7 @@ TEST(Wire, InputEncodingOfEachRecord) {
   TokenStream s;
   s.push_ident("r#type");
   s.push_punct(':', Spacing::Joint);
-  s.push_literal("a\"b", LiteralForm::StringValue);
+  s.push_literal("a\"b", LiteralForm::String);
   s.push_literal("2", LiteralForm::UsizeSuffixed);
   const std::size_t group = s.open_group(Delimiter::Brace);
   s.close_group(group);
@@ -130,11 +130,11 @@ TEST(Wire, InputEncodingOfEachRecord) {
                                    .open(TALVEX_DELIMITER_BRACE)
                                    .close()
                                    .b;
-  EXPECT_EQ(wire::encode_input(s), expected);
+  EXPECT_EQ(wire::write_input(s), expected);
 }
 
 TEST(Wire, OutputNamesCopiedTokensByHandle) {
-  const TokenStream input = std::get<TokenStream>(wire::decode(bytes_of(
+  const TokenStream input = std::get<TokenStream>(wire::read_input(bytes_of(
       Records{}.ident("S").open(TALVEX_DELIMITER_PARENTHESIS).ident("x").punct(',').close().b)));  // handles: S 0, ( 1,
                                                                                                    // x 2, `,` 3
   TokenStream out;
@@ -143,15 +143,15 @@ TEST(Wire, OutputNamesCopiedTokensByHandle) {
   out.push_ident("r#match");
   out.push_punct('=', Spacing::Joint);
   out.push_punct('>');
-  out.push_literal("q\"", LiteralForm::StringValue);
+  out.push_literal("q\"", LiteralForm::String);
   out.push_literal("3", LiteralForm::UsizeSuffixed);
-  out.push_literal("0", LiteralForm::Unsuffixed);
+  out.push_literal("0", LiteralForm::UsizeUnsuffixed);
   out.push_literal("1.5f32");
   const std::size_t g = out.open_group(Delimiter::Bracket);
   out.append(TokenRange{&input, 1, 5});  // the whole input group: one record
   out.close_group(g);
-  std::string encoded(wire::encoded_size_bound(out), '\0');
-  const std::size_t size = wire::encode(out, reinterpret_cast<std::uint8_t*>(encoded.data()));
+  std::string encoded(wire::output_size_bound(out), '\0');
+  const std::size_t size = wire::write_output(out, reinterpret_cast<std::uint8_t*>(encoded.data()));
   ASSERT_LE(size, encoded.size());
   encoded.resize(size);
 
@@ -170,7 +170,7 @@ TEST(Wire, OutputNamesCopiedTokensByHandle) {
                                    .close()
                                    .b;
   EXPECT_EQ(encoded, expected);
-  EXPECT_EQ(wire::encoded_size_bound(TokenStream()), 0u);
+  EXPECT_EQ(wire::output_size_bound(TokenStream()), 0u);
 }
 
 TEST(Wire, MalformedBuffersAreErrorsNotCrashes) {
@@ -221,8 +221,8 @@ TEST(Wire, MalformedBuffersAreErrorsNotCrashes) {
 }
 
 TEST(Wire, EveryPrefixAndRandomBytesDecodeOrFail) {
-  const std::string valid = wire::encode_input(tokens_of("#[a(b)] struct S<'a> { x: [u8; 2], y: \"s\" }"));
-  for (std::size_t n = 0; n < valid.size(); ++n) (void)wire::decode(bytes_of(std::string_view(valid).substr(0, n)));
+  const std::string valid = wire::write_input(tokens_of("#[a(b)] struct S<'a> { x: [u8; 2], y: \"s\" }"));
+  for (std::size_t n = 0; n < valid.size(); ++n) (void)wire::read_input(bytes_of(std::string_view(valid).substr(0, n)));
   // A fixed linear congruential sequence: the same bytes on every run.
   std::uint64_t state = 0x9E3779B97F4A7C15u;
   auto next = [&] {
@@ -235,7 +235,7 @@ TEST(Wire, EveryPrefixAndRandomBytesDecodeOrFail) {
     std::string noise(next() % 64, '\0');
     for (char& ch : noise) ch = static_cast<char>(next());
     for (const std::string& b : {buffer, noise}) {
-      auto decoded = wire::decode(bytes_of(b));
+      auto decoded = wire::read_input(bytes_of(b));
       if (const auto* tokens = std::get_if<TokenStream>(&decoded)) {
         // What decodes is a well-formed stream.
         for (std::size_t i = 0; i < tokens->size(); ++i) ASSERT_LE(next_index(*tokens, i), tokens->size());

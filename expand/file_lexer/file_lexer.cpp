@@ -202,7 +202,7 @@ class Lexer {
     const std::size_t group = t.open_group(Delimiter::Bracket, span_at(offset));
     t.push_ident("doc", span_at(offset));
     t.push_punct('=', Spacing::Alone, span_at(offset));
-    t.push_literal("\"" + escape_debug(text) + "\"", LiteralForm::Written, span_at(offset));
+    t.push_literal("\"" + escape_debug(text) + "\"", LiteralForm::Source, span_at(offset));
     t.close_group(group);
   }
 
@@ -222,7 +222,7 @@ class Lexer {
     }
     if (is_ascii_digit(c)) return number();
     if (ident_char(pos_, true) > 0) return ident_or_prefixed_literal();
-    if (is_punct_char(c)) return punct();
+    if (lexes_as_punctuation(c)) return punct();
     error_at(start, unknown_token_start(src_, pos_));
   }
 
@@ -397,7 +397,7 @@ class Lexer {
   // A suffix may follow any literal: 5usize, 1.0f32, "x"suffix.
   void finish_literal(std::size_t start) {
     if (ident_char(pos_, true) > 0) advance(ident_end(pos_) - pos_);
-    out_.tokens.push_literal(src_.substr(start, pos_ - start), LiteralForm::Written, span_at(start));
+    out_.tokens.push_literal(src_.substr(start, pos_ - start), LiteralForm::Source, span_at(start));
   }
 
   // ---- punctuation -------------------------------------------------------
@@ -405,7 +405,7 @@ class Lexer {
     const std::size_t start = pos_;
     std::size_t end = pos_;
     // A comment ends the run: `a,// note` is `a` and `,`.
-    while (end < src_.size() && is_punct_char(src_[end]) &&
+    while (end < src_.size() && lexes_as_punctuation(src_[end]) &&
            !(src_[end] == '/' && end + 1 < src_.size() && (src_[end + 1] == '/' || src_[end + 1] == '*'))) {
       ++end;
     }

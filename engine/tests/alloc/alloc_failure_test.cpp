@@ -130,7 +130,7 @@ Outcome run(std::uint32_t id, const std::string& input, Injection::Mode mode, lo
 std::string encoded(std::string_view source) {
   LexedSource lexed = lex(source);
   EXPECT_FALSE(lexed.error) << source;
-  return wire::encode_input(lexed.tokens);
+  return wire::write_input(lexed.tokens);
 }
 
 // Only operator new fails here, so the message, which the entry builds with
