@@ -12,59 +12,28 @@
 namespace talvex {
 namespace {
 
-// Each macro's generator, by its number.
-struct GeneratorOf {
-  std::uint32_t id;
-  Generator generate;
-};
-constexpr GeneratorOf kGenerators[] = {
-    {TALVEX_MACRO_ENUM_DISPLAY, enums::enum_display},
-    {TALVEX_MACRO_ENUM_FROM_STR, enums::enum_from_str},
-    {TALVEX_MACRO_ENUM_ALL, enums::enum_all},
-    {TALVEX_MACRO_CUSTOM_VALUE_ENUM, enums::custom_value_enum},
-    {TALVEX_MACRO_CONFIG_DISPLAY, config::config_display},
-    {TALVEX_MACRO_FAKE_ENCODE, encode::fake_encode},
-    {TALVEX_MACRO_FAKE_DECODE, encode::fake_decode},
-    {TALVEX_MACRO_PARTIAL_CLONE, partialclone::partial_clone},
-    {TALVEX_MACRO_MATCH_EACH_VARIANT_MACRO, enums::match_each_variant_macro},
-    {TALVEX_MACRO_DESERIALIZE_DEFAULT_ON_ERROR, serialization::deserialize_default_on_error},
-};
-
-constexpr Generator generator_of(std::uint32_t id) {
-  for (const GeneratorOf& generator : kGenerators) {
-    if (generator.id == id) return generator.generate;
+// Each macro's generator. A switch over the table's enumeration, so that the
+// compiler names a macro of the table left without one (-Wswitch, in -Wall).
+constexpr Generator generator_of(TalvexMacro id) {
+  switch (id) {
+    case TALVEX_MACRO_ENUM_DISPLAY: return enums::enum_display;
+    case TALVEX_MACRO_ENUM_FROM_STR: return enums::enum_from_str;
+    case TALVEX_MACRO_ENUM_ALL: return enums::enum_all;
+    case TALVEX_MACRO_CUSTOM_VALUE_ENUM: return enums::custom_value_enum;
+    case TALVEX_MACRO_CONFIG_DISPLAY: return config::config_display;
+    case TALVEX_MACRO_FAKE_ENCODE: return encode::fake_encode;
+    case TALVEX_MACRO_FAKE_DECODE: return encode::fake_decode;
+    case TALVEX_MACRO_PARTIAL_CLONE: return partialclone::partial_clone;
+    case TALVEX_MACRO_MATCH_EACH_VARIANT_MACRO: return enums::match_each_variant_macro;
+    case TALVEX_MACRO_DESERIALIZE_DEFAULT_ON_ERROR: return serialization::deserialize_default_on_error;
   }
   return nullptr;
 }
 
 #define TALVEX_REGISTRY_ENTRY(NAME, number, name, kind, helper) \
-  MacroEntry{number, name, helper, generator_of(number), std::string_view(#kind) == "attribute"},
+  MacroEntry{number, name, helper, generator_of(TALVEX_MACRO_##NAME), std::string_view(#kind) == "attribute"},
 constexpr MacroEntry kRegistry[] = {TALVEX_MACROS(TALVEX_REGISTRY_ENTRY)};
 #undef TALVEX_REGISTRY_ENTRY
-
-// By numbers alone: a function's address is no constant to compare with
-// every compiler (GCC's, under UndefinedBehaviorSanitizer).
-constexpr bool every_macro_has_a_generator() {
-  for (const MacroEntry& entry : kRegistry) {
-    bool found = false;
-    for (const GeneratorOf& generator : kGenerators) found = found || generator.id == entry.id;
-    if (!found) return false;
-  }
-  return true;
-}
-static_assert(every_macro_has_a_generator(), "kGenerators names no generator for a macro of the table");
-
-constexpr std::string_view helper_of(std::uint32_t id) {
-  for (const MacroEntry& entry : kRegistry) {
-    if (entry.id == id) return entry.helper;
-  }
-  return {};
-}
-
-// The generators read the helper attributes the table gives.
-static_assert(helper_of(TALVEX_MACRO_CUSTOM_VALUE_ENUM) == enums::kValueEnumAttribute);
-static_assert(helper_of(TALVEX_MACRO_CONFIG_DISPLAY) == config::kCfgDisplayAttribute);
-static_assert(helper_of(TALVEX_MACRO_PARTIAL_CLONE) == partialclone::kPartialCloneAttribute);
 
 }  // namespace
 

@@ -158,7 +158,7 @@ enum { TALVEX_SPACING_ALONE = 0, TALVEX_SPACING_JOINT = 1 };
    enumerators, unlike the u32 values above, as they are made from the
    table; none is negative, and each converts to a macro_id as it is. */
 #define TALVEX_MACRO_NUMBER(NAME, number, name, kind, helper) TALVEX_MACRO_##NAME = number,
-enum { TALVEX_MACROS(TALVEX_MACRO_NUMBER) };
+enum TalvexMacro { TALVEX_MACROS(TALVEX_MACRO_NUMBER) };
 #undef TALVEX_MACRO_NUMBER
 
 #endif
