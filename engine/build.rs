@@ -1,6 +1,6 @@
 //! Builds the engine: compiles its C++ library into a static archive that
 //! the crates depending on this one link, and exports its headers to their
-//! build scripts (`DEP_TALVEX_ENGINE_INCLUDE`), for C++ of their own that
+//! build scripts (`DEP_TALVEX_ENGINE_0_1_INCLUDE`), for C++ of their own that
 //! calls into it. Which files are which is `files.txt`'s, the list that
 //! every build of the engine reads.
 //!
@@ -148,13 +148,62 @@ fn main() {
     println!("cargo:rerun-if-changed=build.rs");
     let engine = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("set by cargo"));
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("set by cargo"));
+    check_version_line(&engine);
     let files = engine_files(&engine);
     compile(&engine, &files.library_sources, &out_dir, "talvex_engine");
     let include = out_dir.join("include");
     export(&engine, &files.library_headers, &include);
-    // Dependents' DEP_TALVEX_ENGINE_INCLUDE and DEP_TALVEX_ENGINE_ROOT.
+    // Dependents' DEP_TALVEX_ENGINE_<line>_INCLUDE and _ROOT.
     println!("cargo:include={}", include.display());
     println!("cargo:root={}", out_dir.display());
+}
+
+/// The header that gives the version line to the C entry's names and the
+/// C++ namespace.
+const VERSION_HEADER: &str = "host/talvex_version.h";
+
+/// Stops a build whose version line, in the package's links value or in
+/// `VERSION_HEADER`, is not its version's: a release whose version was
+/// changed by hand rather than by scripts/bump-version, which two majors in
+/// one program would otherwise find out by sharing symbols.
+fn check_version_line(engine: &Path) {
+    let version = env::var("CARGO_PKG_VERSION").expect("set by cargo");
+    let line = version_line(&version);
+    let links = env::var("CARGO_MANIFEST_LINKS").unwrap_or_default();
+    if links != format!("talvex_engine_{line}") {
+        fail(&format!(
+            "the package's links value is `{links}`, not `talvex_engine_{line}` as version \
+             {version} asks; scripts/bump-version sets the version everywhere"
+        ));
+    }
+    let header = engine.join(VERSION_HEADER);
+    println!("cargo:rerun-if-changed={}", header.display());
+    let text = fs::read_to_string(&header).unwrap_or_else(|error| fail(&error));
+    let defines = [
+        format!("#define TALVEX_VERSION_NAMESPACE v{line}"),
+        format!("#define talvex_engine_expand talvex_engine_{line}_expand"),
+        format!("#define talvex_engine_release talvex_engine_{line}_release"),
+    ];
+    for define in defines {
+        if !text.lines().any(|header_line| header_line.trim() == define) {
+            fail(&format!(
+                "{VERSION_HEADER} lacks `{define}`, which version {version} asks; \
+                 scripts/bump-version sets the version everywhere"
+            ));
+        }
+    }
+}
+
+/// The part of a version that the versions cargo takes for compatible with
+/// it share: `0_1` for 0.1.x, `2` for 2.x, `0_0_3` for 0.0.3.
+fn version_line(version: &str) -> String {
+    let release = version.split(['-', '+']).next().unwrap_or(version);
+    match release.split('.').collect::<Vec<_>>().as_slice() {
+        ["0", "0", patch] => format!("0_0_{patch}"),
+        ["0", minor, _] => format!("0_{minor}"),
+        [major, ..] => (*major).to_string(),
+        [] => unreachable!("split yields at least one part"),
+    }
 }
 
 /// Reads the file list and asks cargo to rerun the build when the list or

@@ -11,15 +11,26 @@ use std::path::{Path, PathBuf};
 /// The list of the tool's files, which every build of the tool reads.
 const FILE_LIST: &str = "files.txt";
 
-/// Where the `talvex_engine` package (`links = "talvex_engine"`) exports the
-/// engine's headers, by the paths the engine's sources include them by.
-const ENGINE_INCLUDE: &str = "DEP_TALVEX_ENGINE_INCLUDE";
+/// Where the `talvex_engine` package exports the engine's headers, by the
+/// paths the engine's sources include them by: its links value is
+/// `talvex_engine_<version line>`, so the variable is
+/// `DEP_TALVEX_ENGINE_<version line>_INCLUDE`, the one the tool's exact
+/// requirement on the engine makes the only one of its kind.
+fn engine_include() -> std::ffi::OsString {
+    env::vars_os()
+        .find(|(name, _)| {
+            name.to_str().is_some_and(|name| {
+                name.starts_with("DEP_TALVEX_ENGINE_") && name.ends_with("_INCLUDE")
+            })
+        })
+        .map(|(_, value)| value)
+        .expect("the talvex_engine dependency exports its headers")
+}
 
 fn main() {
     let package = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("set by cargo"));
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("set by cargo"));
-    let engine_include =
-        env::var_os(ENGINE_INCLUDE).expect("the talvex_engine dependency exports its headers");
+    let engine_include = engine_include();
     println!("cargo:rerun-if-changed=build.rs");
     let sources = sources(&package);
 

@@ -4,9 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/talvex_version.h"
 #include "model/item.hpp"
 
-namespace talvex::config {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::config {
 
 // ConfigDisplay's helper attribute, and its options.
 inline constexpr std::string_view kCfgDisplayAttribute = "cfg_display";
@@ -17,4 +18,4 @@ TokenStream config_display(const TokenStream& input);
 // The options of a field's first `cfg_display` attribute, in the order written.
 std::vector<CfgDisplayAttr> parse_cfg_display_attrs(const FieldDecl& field);
 
-}  // namespace talvex::config
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::config

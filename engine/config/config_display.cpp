@@ -7,7 +7,7 @@
 #include "model/nested.hpp"
 #include "model/quote.hpp"
 
-namespace talvex::config {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::config {
 namespace {
 
 // The options of a field as bits of a word, bit n for option n: its line
@@ -131,4 +131,4 @@ TokenStream config_display(const TokenStream& input) {
        {"line", lines}});
 }
 
-}  // namespace talvex::config
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::config

@@ -4,7 +4,7 @@
 #include "model/item.hpp"
 #include "model/quote.hpp"
 
-namespace talvex::encode {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::encode {
 
 TokenStream fake_encode(const TokenStream& input) {
   const ItemInput item = parse_item_or_fail(input, "Unable to parse input");
@@ -53,4 +53,4 @@ TokenStream fake_decode(const TokenStream& input) {
        {"where_clause", item_where_clause}});
 }
 
-}  // namespace talvex::encode
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::encode

@@ -3,11 +3,12 @@
 // model/wire.hpp's.)
 #pragma once
 
+#include "host/talvex_version.h"
 #include "model/tokens.hpp"
 
-namespace talvex::encode {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::encode {
 
 TokenStream fake_encode(const TokenStream& input);
 TokenStream fake_decode(const TokenStream& input);
 
-}  // namespace talvex::encode
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::encode

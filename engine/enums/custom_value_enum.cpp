@@ -2,7 +2,7 @@
 #include "model/nested.hpp"
 #include "model/quote.hpp"
 
-namespace talvex::enums {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::enums {
 
 bool value_enum_should_skip(const std::vector<AttributeDecl>& attrs) {
   for (const AttributeDecl& attr : attrs) {
@@ -47,4 +47,4 @@ TokenStream custom_value_enum(const TokenStream& input) {
       {{"name", item.name}, {"kept", kept}});
 }
 
-}  // namespace talvex::enums
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::enums

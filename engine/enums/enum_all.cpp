@@ -1,7 +1,7 @@
 #include "enums/enums.hpp"
 #include "model/quote.hpp"
 
-namespace talvex::enums {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::enums {
 
 TokenStream enum_all(const TokenStream& input) {
   const ItemInput item = parse_item_or_fail(input, "Unable to parse input");
@@ -26,4 +26,4 @@ TokenStream enum_all(const TokenStream& input) {
       {{"name", item.name}, {"count", count}, {"variant", item.data.variants, variant_name}});
 }
 
-}  // namespace talvex::enums
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::enums

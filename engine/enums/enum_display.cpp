@@ -1,7 +1,7 @@
 #include "enums/enums.hpp"
 #include "model/quote.hpp"
 
-namespace talvex::enums {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::enums {
 
 TokenStream enum_display(const TokenStream& input) {
   const ItemInput item = parse_item_or_fail(input, "unable to parse input");
@@ -37,4 +37,4 @@ TokenStream enum_display(const TokenStream& input) {
        {"text", item.data.variants, text}});
 }
 
-}  // namespace talvex::enums
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::enums

@@ -1,7 +1,7 @@
 #include "enums/enums.hpp"
 #include "model/quote.hpp"
 
-namespace talvex::enums {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::enums {
 namespace {
 
 // Only ASCII letters fold: the generated code lowercases its input with
@@ -48,4 +48,4 @@ TokenStream enum_from_str(const TokenStream& input) {
        {"error_format", error_format}});
 }
 
-}  // namespace talvex::enums
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::enums

@@ -5,9 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/talvex_version.h"
 #include "model/item.hpp"
 
-namespace talvex::enums {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::enums {
 
 TokenStream enum_display(const TokenStream& input);
 TokenStream enum_from_str(const TokenStream& input);
@@ -25,4 +26,4 @@ bool value_enum_should_skip(const std::vector<AttributeDecl>& attrs);
 // `{"variant", item.data.variants, variant_name}`.
 inline constexpr auto variant_name = [](const VariantDecl& variant) -> const Ident& { return variant.name; };
 
-}  // namespace talvex::enums
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::enums

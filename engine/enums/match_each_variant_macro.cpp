@@ -1,7 +1,7 @@
 #include "enums/enums.hpp"
 #include "model/quote.hpp"
 
-namespace talvex::enums {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::enums {
 
 TokenStream match_each_variant_macro(const TokenStream& input) {
   const ItemInput item = parse_item_or_fail(input, "Unable to parse input");
@@ -33,4 +33,4 @@ TokenStream match_each_variant_macro(const TokenStream& input) {
       {{"name", item.name}, {"variant", item.data.variants, variant_name}});
 }
 
-}  // namespace talvex::enums
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::enums

@@ -9,7 +9,7 @@
 #include "partialclone/partialclone.hpp"
 #include "serialization/serialization.hpp"
 
-namespace talvex {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 namespace {
 
 // Each macro's generator. A switch over the table's enumeration, so that the
@@ -72,4 +72,4 @@ Expansion run_macro(const MacroEntry& entry, const TokenStream& input) noexcept 
   }
 }
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

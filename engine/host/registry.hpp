@@ -7,10 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "host/talvex_version.h"
 #include "host/talvex_wire.h"
 #include "model/tokens.hpp"
 
-namespace talvex {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 
 using Generator = TokenStream (*)(const TokenStream&);
 
@@ -39,4 +40,4 @@ inline constexpr std::string_view kOutOfMemoryMessage = TALVEX_OUT_OF_MEMORY_MES
 // as its message.
 Expansion run_macro(const MacroEntry& entry, const TokenStream& input) noexcept;
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

@@ -1,13 +1,15 @@
 /* The engine's C interface, called by the Rust proc-macro crate. The macros'
    numbers, the statuses and the token records that cross it are in
    talvex_wire.h. Its functions are named here, defined in host/engine.cpp,
-   and declared for Rust in the extern block of src/lib.rs. */
+   and declared for Rust in the extern block of src/lib.rs; the linker knows
+   them by the versioned names of talvex_version.h. */
 #ifndef TALVEX_ENGINE_H
 #define TALVEX_ENGINE_H
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "host/talvex_version.h"
 #include "host/talvex_wire.h"
 
 #ifdef __cplusplus

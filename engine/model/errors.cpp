@@ -1,6 +1,6 @@
 #include "model/errors.hpp"
 
-namespace talvex {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 
 ParseError::ParseError(std::string_view message, Span at) : span(at) { messages.push_back(std::string(message)); }
 
@@ -31,4 +31,4 @@ std::string ParseError::debug() const {
   return out;
 }
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

@@ -10,9 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "host/talvex_version.h"
 #include "model/tokens.hpp"
 
-namespace talvex {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 
 struct ParseError {
   std::vector<std::string> messages;  // more than one when errors were combined
@@ -58,4 +59,4 @@ std::string concat(const Parts&... parts) {
 // Rust's debug escaping of a string, quotes included: "a \"b\"\n".
 std::string debug_quoted(std::string_view text);
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-namespace talvex {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 namespace {
 
 bool ends_with_punct(const TokenStream& tokens, char ch) {
@@ -102,4 +102,4 @@ GenericParam bare_lifetime_param(std::string_view lifetime) {
   return p;
 }
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

@@ -4,9 +4,10 @@
 
 #include <string_view>
 
+#include "host/talvex_version.h"
 #include "model/item.hpp"
 
-namespace talvex {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 
 // `<'a, T: Bound, const N: usize>`: bounds kept, defaults dropped, lifetimes
 // first; nothing at all when there is no parameter.
@@ -26,4 +27,4 @@ GenericParam bare_type_param(std::string_view name);
 // `lifetime` is written with its quote: "'de".
 GenericParam bare_lifetime_param(std::string_view lifetime);
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

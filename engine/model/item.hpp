@@ -10,10 +10,11 @@
 #include <variant>
 #include <vector>
 
+#include "host/talvex_version.h"
 #include "model/errors.hpp"
 #include "model/tokens.hpp"
 
-namespace talvex {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 
 enum class AttrStyle : std::uint8_t { Outer, Inner };
 enum class AttrArgs : std::uint8_t { Path, List, NameValue };
@@ -189,4 +190,4 @@ ParseResult<StructItem> parse_struct_item(const TokenStream&& tokens) = delete;
 inline void to_tokens(TokenStream& out, const AttributeDecl& attr) { out.append(attr.tokens); }
 inline void to_tokens(TokenStream& out, const TypeDecl& ty) { out.append(ty.tokens); }
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

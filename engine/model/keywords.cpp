@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace talvex {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 
 namespace {
 
@@ -60,4 +60,4 @@ bool is_path_keyword(std::string_view text) {
   return text == "self" || text == "Self" || text == "super" || text == "crate";
 }
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

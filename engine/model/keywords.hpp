@@ -3,7 +3,9 @@
 
 #include <string_view>
 
-namespace talvex {
+#include "host/talvex_version.h"
+
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 
 // A strict or reserved keyword: never an identifier unless written raw.
 // Contextual keywords (`union`, `auto`, `default`, `macro_rules`, `raw`,
@@ -14,4 +16,4 @@ bool is_keyword(std::string_view text);
 // segments.
 bool is_path_keyword(std::string_view text);
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

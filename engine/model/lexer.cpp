@@ -9,7 +9,7 @@
 #include "model/errors.hpp"
 #include "model/out_of_line.hpp"
 
-namespace talvex {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 namespace {
 
 // Bit c is set for each punctuation character c, all ASCII: a test of one
@@ -254,4 +254,4 @@ std::string unknown_token_start(std::string_view text, std::size_t at) {
 
 TokenStream lex_template(std::string_view source) { return TemplateReader(source).read(); }
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

@@ -9,9 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "host/talvex_version.h"
 #include "model/tokens.hpp"
 
-namespace talvex {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 
 // Lexes a template: every token gets the call-site span, and punctuation is
 // Joint only inside Rust's multi-character operators. A string literal with
@@ -30,4 +31,4 @@ std::size_t operator_length(std::string_view run, std::size_t i);
 // character as it is, any other as its `\u{...}` escape.
 std::string unknown_token_start(std::string_view text, std::size_t at);
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

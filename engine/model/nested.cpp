@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace talvex {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 namespace {
 
 // `#[name(...)]`, the form the list errors show.
@@ -67,4 +67,4 @@ std::optional<ParseError> parse_nested(const AttributeDecl& attr, NestedHandler 
   return std::nullopt;
 }
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

@@ -5,9 +5,10 @@
 #include <string_view>
 #include <type_traits>
 
+#include "host/talvex_version.h"
 #include "model/item.hpp"
 
-namespace talvex {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 
 struct NestedOption {
   TokenRange path;  // `a`, `::a` or `a::b`
@@ -40,4 +41,4 @@ class NestedHandler {
 // Calls the handler once per option; returns the first error.
 std::optional<ParseError> parse_nested(const AttributeDecl& attr, NestedHandler handler);
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

@@ -7,7 +7,7 @@
 #include "model/keywords.hpp"
 #include "model/parser.hpp"
 
-namespace talvex::parsing {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::parsing {
 
 // ---- expressions ---------------------------------------------------------
 // Expressions are read for their extent and validity only: no tree is
@@ -969,4 +969,4 @@ void Parser::struct_pattern_fields(Cursor& in) {
   }
 }
 
-}  // namespace talvex::parsing
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::parsing

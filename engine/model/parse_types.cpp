@@ -6,7 +6,7 @@
 #include "model/keywords.hpp"
 #include "model/parser.hpp"
 
-namespace talvex::parsing {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::parsing {
 namespace {
 
 TokenStream copy_of(TokenRange r) {
@@ -596,4 +596,4 @@ void Parser::fn_pointer_parameters(Cursor& in) {
   }
 }
 
-}  // namespace talvex::parsing
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::parsing

@@ -16,7 +16,7 @@
 #include "model/item.hpp"
 #include "model/keywords.hpp"
 
-namespace talvex {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 namespace parsing {
 
 // No identifier holds a NUL: the text's end is where the token's ends.
@@ -494,4 +494,4 @@ ItemInput parse_item_or_fail(const TokenStream& tokens, std::string_view leading
   return item;
 }
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

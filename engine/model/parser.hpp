@@ -34,9 +34,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/talvex_version.h"
 #include "model/item.hpp"
 
-namespace talvex::parsing {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::parsing {
 
 constexpr int kMaxDepth = 128;
 // Well below kMaxDepth, so that what cannot be deferred still has most of the
@@ -356,4 +357,4 @@ class Parser {
   std::vector<Pending> pending_;
 };
 
-}  // namespace talvex::parsing
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::parsing

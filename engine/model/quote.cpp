@@ -6,7 +6,7 @@
 #include "model/errors.hpp"
 #include "model/lexer.hpp"
 
-namespace talvex {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 
 void to_tokens(TokenStream& out, const Ident& v) { out.append(v); }
 void to_tokens(TokenStream& out, const Punct& v) { out.append(v); }
@@ -191,4 +191,4 @@ Ident format_ident(std::string_view text) {
   return Ident{std::string(text), Span::call_site()};
 }
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

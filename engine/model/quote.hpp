@@ -14,9 +14,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "host/talvex_version.h"
 #include "model/tokens.hpp"
 
-namespace talvex {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 
 // A field position in a tuple, emitted as an unsuffixed integer: `self.0`.
 struct TupleIndex {
@@ -117,4 +118,4 @@ TokenStream quote(std::string_view source, Args args = {});
 // span; text that is not an identifier ends the invocation.
 Ident format_ident(std::string_view text);
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

@@ -7,7 +7,7 @@
 
 #include "model/tokens.hpp"
 
-namespace talvex {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 namespace {
 
 void append_escaped(std::string& out, std::string_view text) {
@@ -99,4 +99,4 @@ std::string to_string(TokenRange range) {
   return out;
 }
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

@@ -1,6 +1,6 @@
 #include "model/tokens.hpp"
 
-namespace talvex {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 
 std::uint32_t TokenStream::store(std::string_view text) {
   const auto offset = static_cast<std::uint32_t>(pool_.size());
@@ -226,4 +226,4 @@ bool is_valid_ident(std::string_view text) {
   return is_plain_ident(text);
 }
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

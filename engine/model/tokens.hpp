@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/talvex_version.h"
 #include "host/talvex_wire.h"
 
-namespace talvex {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE {
 
 enum class TokenKind : std::uint8_t { Ident, Punct, Literal, Open, Close };
 
@@ -205,4 +206,4 @@ struct CodePointRange {
 // not a letter, digit or `_`, outside the text, or not UTF-8.
 std::size_t ident_char_length(std::string_view text, std::size_t at, bool first);
 
-}  // namespace talvex
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE

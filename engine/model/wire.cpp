@@ -5,7 +5,7 @@
 
 #include "host/talvex_wire.h"
 
-namespace talvex::wire {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::wire {
 
 std::optional<std::string> read_input_into(std::span<const std::uint8_t> buffer, TokenStream& out) {
   auto bad = [](std::string_view why) -> std::optional<std::string> {
@@ -193,4 +193,4 @@ std::string write_input(const TokenStream& tokens) {
   return out;
 }
 
-}  // namespace talvex::wire
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::wire

@@ -14,9 +14,10 @@
 #include <utility>
 #include <variant>
 
+#include "host/talvex_version.h"
 #include "model/tokens.hpp"
 
-namespace talvex::wire {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::wire {
 
 // Reads the records of a buffer: a byte, a little-endian 32-bit word, a
 // text after its length; each false, reading nothing, where the buffer ends
@@ -79,4 +80,4 @@ std::size_t write_output(const TokenStream& tokens, std::uint8_t* out);
 // tools that drive the engine the way the host does.
 std::string write_input(const TokenStream& tokens);
 
-}  // namespace talvex::wire
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::wire

@@ -7,7 +7,7 @@
 #include "model/quote.hpp"
 #include "partialclone/partialclone.hpp"
 
-namespace talvex::partialclone {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::partialclone {
 namespace {
 
 // How one field's value is copied, given `#src`, a reference to it; lexed
@@ -160,4 +160,4 @@ TokenStream partial_clone(const TokenStream& input) {
        {"body", body}});
 }
 
-}  // namespace talvex::partialclone
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::partialclone

@@ -5,9 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/talvex_version.h"
 #include "model/item.hpp"
 
-namespace talvex::partialclone {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::partialclone {
 
 // PartialClone's helper attribute.
 inline constexpr std::string_view kPartialCloneAttribute = "partial_clone";
@@ -20,4 +21,4 @@ FieldCopyMode parse_partial_clone_attr(const FieldDecl& field);
 TokenStream partial_clone_struct_body(const FieldSet& fields);
 TokenStream partial_clone_enum_body(const std::vector<VariantDecl>& variants);
 
-}  // namespace talvex::partialclone
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::partialclone

@@ -5,7 +5,7 @@
 #include "model/quote.hpp"
 #include "serialization/serialization.hpp"
 
-namespace talvex::serialization {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::serialization {
 namespace {
 
 // The fallback name is built from the names' plain text: the `r#` of a raw
@@ -75,4 +75,4 @@ TokenStream deserialize_default_on_error(const TokenStream& item) {
                 {"field_decl", field_decls}});
 }
 
-}  // namespace talvex::serialization
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::serialization

@@ -4,10 +4,11 @@
 // error is logged.
 #pragma once
 
+#include "host/talvex_version.h"
 #include "model/tokens.hpp"
 
-namespace talvex::serialization {
+namespace talvex::inline TALVEX_VERSION_NAMESPACE::serialization {
 
 TokenStream deserialize_default_on_error(const TokenStream& item);
 
-}  // namespace talvex::serialization
+}  // namespace talvex::inline TALVEX_VERSION_NAMESPACE::serialization

@@ -16,7 +16,7 @@
 //! which compilers are checked.
 //!
 //! C++ of another crate can call the engine too: its build script finds the
-//! headers in `DEP_TALVEX_ENGINE_INCLUDE`, by the paths the engine's own
+//! headers in `DEP_TALVEX_ENGINE_0_1_INCLUDE`, by the paths the engine's own
 //! sources include them by, and the library is linked into whatever depends
 //! on this crate.
 //!
@@ -39,9 +39,13 @@ struct TalvexResult {
     status: u32,
 }
 
-// The engine's C entry, as `host/talvex_engine.h` declares it.
+// The engine's C entry, as `host/talvex_engine.h` declares it, by the names
+// the linker knows it by, which carry the version line
+// (`host/talvex_version.h`).
 extern "C" {
+    #[link_name = "talvex_engine_0_1_expand"]
     fn talvex_engine_expand(macro_id: u32, input: *const u8, size: usize) -> TalvexResult;
+    #[link_name = "talvex_engine_0_1_release"]
     fn talvex_engine_release(data: *mut u8);
 }
 

@@ -3,7 +3,7 @@
 source "$(dirname "$0")/lib/common.sh"
 
 build=$check_dir/build
-CXX=g++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+CXX=g++ configure_cmake "$build" -DCMAKE_BUILD_TYPE=Debug
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" || fail "the C++ tests"
 pass "the C++ tests of the engine and of talvex-expand, built with GCC"

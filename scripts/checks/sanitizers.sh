@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib/common.sh"
 
 build=$check_dir/build
-CXX=g++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVEX_SANITIZE=ON >/dev/null
+CXX=g++ configure_cmake "$build" -DCMAKE_BUILD_TYPE=Debug -DTALVEX_SANITIZE=ON
 cmake --build "$build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" || fail "the C++ tests under the sanitizers"

@@ -51,7 +51,7 @@ tool=$(expand_files file_lexer .cpp; expand_files tool .cpp)
 tool=$(sort <<<"$tool")
 out=$check_dir/tool-build-script
 PACKAGE=$repo/expand run_build_script "$tool_program" "$(host_triple)" "$out" PATH="$scratch/bin:$PATH" CXX=g++ \
-    STAND_IN_LOG="$out/commands" DEP_TALVEX_ENGINE_INCLUDE="$repo/engine" CARGO_PKG_VERSION="$version"
+    STAND_IN_LOG="$out/commands" DEP_TALVEX_ENGINE_0_1_INCLUDE="$repo/engine"
 [[ $(unit_sources "$out/talvex_expand_tool.cpp") == "$tool" ]] || fail "talvex-expand's build script's unit includes:
 $(unit_sources "$out/talvex_expand_tool.cpp")
 not the sources of expand/files.txt:
@@ -61,7 +61,7 @@ grep -q -- "-DTALVEX_EXPAND_VERSION=\"$version\"" "$out/commands" ||
 
 # CMake, configured from the root: the sources of each library target, from
 # the compile commands it writes, and the tool's version.
-cmake -S . -B "$check_dir/cmake" -G Ninja -DTALVEX_TESTS=OFF >/dev/null
+configure_cmake "$check_dir/cmake" -DTALVEX_TESTS=OFF
 cmake_sources() {
     python3 - "$check_dir/cmake/compile_commands.json" "$1" <<'PY'
 import json, re, sys

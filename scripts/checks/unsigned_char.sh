@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib/common.sh"
 
 build=$check_dir/build
-CXX=g++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-funsigned-char >/dev/null
+CXX=g++ configure_cmake "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-funsigned-char
 cmake --build "$build" >/dev/null
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" >"$scratch/ctest.log" ||
     { cat "$scratch/ctest.log"; fail "the engine's tests fail with char unsigned"; }

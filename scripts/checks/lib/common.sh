@@ -124,19 +124,44 @@ build_script_program() {
     echo "$program"
 }
 
+# Configures the root CMake project into the build directory $1 with the
+# arguments that follow. A build directory that an older tree configured from
+# another source directory (engine/, before the root project) is made anew.
+configure_cmake() {
+    local build=$1
+    shift
+    if [[ -f $build/CMakeCache.txt ]] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$repo" "$build/CMakeCache.txt"; then
+        rm -rf "$build"
+    fi
+    cmake -S "$repo" -B "$build" -G Ninja "$@" >/dev/null
+}
+
+# What cargo tells a build script of the package whose manifest is $1: its
+# version, and its links value when it has one.
+manifest_env() {
+    python3 - "$1" <<'PY'
+import sys, tomllib
+package = tomllib.load(open(sys.argv[1], "rb"))["package"]
+print(f"CARGO_PKG_VERSION={package['version']}")
+if "links" in package:
+    print(f"CARGO_MANIFEST_LINKS={package['links']}")
+PY
+}
+
 # Runs the build script $1 as cargo would for target $2 into the directory
 # $3, with the variables that follow (NAME=VALUE...), on the package in
 # $PACKAGE (default: engine/). Warnings it prints fail the check unless
 # WARNINGS_EXPECTED is set.
 run_build_script() {
-    local program=$1 target=$2 out=$3 cfg
+    local program=$1 target=$2 out=$3 package=${PACKAGE:-$repo/engine} cfg manifest
     shift 3
     lines_of cfg cargo_cfg "$target"
+    lines_of manifest manifest_env "$package/Cargo.toml"
     rm -rf "$out"
     mkdir -p "$out"
     env -i PATH="$PATH" HOME="$HOME" RUSTC="$(command -v rustc)" \
-        CARGO_MANIFEST_DIR="${PACKAGE:-$repo/engine}" OUT_DIR="$out" TARGET="$target" HOST="$(host_triple)" \
-        NUM_JOBS=4 OPT_LEVEL=0 DEBUG=true PROFILE=debug CARGO_ENCODED_RUSTFLAGS= "${cfg[@]}" \
+        CARGO_MANIFEST_DIR="$package" OUT_DIR="$out" TARGET="$target" HOST="$(host_triple)" \
+        NUM_JOBS=4 OPT_LEVEL=0 DEBUG=true PROFILE=debug CARGO_ENCODED_RUSTFLAGS= "${cfg[@]}" "${manifest[@]}" \
         "$@" "$program" >"$out/output" 2>&1 ||
         { cat "$out/output"; fail "the build script failed for $target"; }
     if [[ -z ${WARNINGS_EXPECTED:-} ]] && grep '^cargo:warning=' "$out/output"; then
