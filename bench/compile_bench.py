@@ -51,8 +51,8 @@ def log(message: str) -> None:
 
 def stamp() -> dict:
     """What the report says of a part's results: when they were measured, on
-    which tree, how long the part took, and whether QUICK=1 asked for a look
-    (fewer runs, smaller crates) rather than figures."""
+    which tree, how long the part took, how busy the machine was, and whether
+    QUICK=1 asked for a look (fewer runs, smaller crates) rather than figures."""
     revision = subprocess.run(["git", "rev-parse", "--short", "HEAD"], cwd=REPO, capture_output=True,
                               text=True).stdout.strip()
     # The documents are not measured: a change to them leaves the tree the same.
@@ -63,6 +63,8 @@ def stamp() -> dict:
         "tree": f"{revision} with uncommitted changes" if changed else revision,
         "seconds": round(time.monotonic() - STARTED),
         "quick": os.environ.get("QUICK", "0") not in ("", "0"),
+        # The machine is shared: how busy it was, over the last 15 minutes.
+        "load": round(os.getloadavg()[2], 1),
     }
 
 

@@ -79,8 +79,11 @@ def measured(*results):
     trees = sorted({r["tree"] for r in stamped if r.get("tree")})
     seconds = sum(r.get("seconds", 0) for r in stamped)
     took = f"{seconds / 60:.0f} min" if seconds >= 60 else f"{seconds} s"
-    line = (f"Measured {' to '.join([dates[0], dates[-1]] if len(dates) > 1 else dates)}"
-            + (f" on the tree at {', '.join(f'`{t}`' for t in trees)}" if trees else "") + f" ({took}).")
+    loads = [r["load"] for r in stamped if r.get("load") is not None]
+    line = ("Measured" + (f" on the tree at {', '.join(f'`{t}`' for t in trees)}," if trees else "")
+            + f" in {took} up to {' and '.join([dates[0], dates[-1]] if len(dates) > 1 else dates)}"
+            + (f", the load average over the last 15 minutes {', '.join(f'{x:.1f}' for x in loads)}" if loads else "")
+            + ".")
     lines = [line, ""]
     if any(r.get("quick") for r in stamped):
         lines += ["**A quick look (`QUICK=1 bench/run`): one or two runs of each, smaller crates. Not figures to "
@@ -687,7 +690,8 @@ def main():
         "[FINDINGS.md](FINDINGS.md).",
         "",
         f"- written: {datetime.datetime.now(datetime.timezone.utc).strftime('%Y-%m-%d %H:%M UTC')}",
-        f"- machine: {os.cpu_count()} cores (nproc), {cpu_model()}",
+        f"- machine: {os.cpu_count()} cores (nproc), {cpu_model()}, load average when written "
+        f"{', '.join(f'{x:.1f}' for x in os.getloadavg())}",
         f"- compilers: {first_line(['rustc', '--version'])}; {first_line(['c++', '--version'])}",
         "",
     ]
