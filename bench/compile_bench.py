@@ -1,17 +1,21 @@
-"""Compile-time benchmark through the real compiler, and the clean-build cost.
+"""The library through the real compiler: the macros' expansion in `cargo
+check` against a floor and their peers' derives, the library's clean build,
+and the clean build of a typical application.
 
     python3 bench/compile_bench.py compile [--reps N] [--passes-reps N] [--own-reps N] [--small] [--optimised]
                                            [--baseline REV]
     python3 bench/compile_bench.py build [--reps N] [--jobs J ...] [--baseline REV]
-    python3 bench/compile_bench.py app [--reps N] [--jobs J ...] [--baseline REV]
+    python3 bench/compile_bench.py app [--reps N] [--jobs J ...] [--cxx CXX ...] [--baseline REV]
 
 Results go to build/bench/compile.json (compile_optimised.json with
---optimised), build.json and app.json, which
-bench/report.py turns into the report. Nothing here judges a figure.
+--optimised), build.json and app.json, which bench/report.py turns into the
+report. Nothing here judges a figure.
 
 The library is measured from a snapshot taken at the start of a run, so that
 edits made to the working tree while the benchmark runs cannot trigger a
-rebuild of the engine in the middle of the measurements.
+rebuild of the engine in the middle of the measurements. A baseline revision
+is snapshotted the same way; it must have the layout of today's tree (the
+engine its own package under engine/, talvex_common under common/).
 """
 
 import argparse
@@ -30,6 +34,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import crates  # noqa: E402
+import unit  # noqa: E402
 
 REPO = Path(__file__).resolve().parent.parent
 OUT = REPO / "build" / "bench"
@@ -37,14 +42,34 @@ SNAPSHOT = OUT / "snapshot"
 FLOOR = REPO / "bench" / "floor"
 
 
+STARTED = time.monotonic()
+
+
 def log(message: str) -> None:
     print(message, file=sys.stderr, flush=True)
 
 
-# What building the library reads, in this layout or an older one: the
-# macro crate, the engine (its own package now, once the macro crate's build
-# script compiled it) and talvex_common (a stand-in under tests/ before).
-SNAPSHOT_PATHS = ["Cargo.toml", "build.rs", "src", "engine", "common", "tests/talvex_common"]
+def stamp() -> dict:
+    """What the report says of a part's results: when they were measured, on
+    which tree, how long the part took, how busy the machine was, and whether
+    QUICK=1 asked for a look (fewer runs, smaller crates) rather than figures."""
+    revision = subprocess.run(["git", "rev-parse", "--short", "HEAD"], cwd=REPO, capture_output=True,
+                              text=True).stdout.strip()
+    # The documents are not measured: a change to them leaves the tree the same.
+    changed = subprocess.run(["git", "status", "--porcelain", "--untracked-files=no", "--", ".", ":!*.md"],
+                             cwd=REPO, capture_output=True, text=True).stdout.strip()
+    return {
+        "date": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()),
+        "tree": f"{revision} with uncommitted changes" if changed else revision,
+        "seconds": round(time.monotonic() - STARTED),
+        "quick": os.environ.get("QUICK", "0") not in ("", "0"),
+        # The machine is shared: how busy it was, over the last 15 minutes.
+        "load": round(os.getloadavg()[2], 1),
+    }
+
+
+# What building the library reads: the macro crate, the engine and talvex_common.
+SNAPSHOT_PATHS = ["Cargo.toml", "src", "engine", "common"]
 
 
 def take_snapshot(source: Path = REPO, snapshot: Path = SNAPSHOT) -> Path:
@@ -75,15 +100,7 @@ def take_snapshot(source: Path = REPO, snapshot: Path = SNAPSHOT) -> Path:
 
 def take_baseline_snapshot(revision: str, name: str = "baseline") -> Path:
     """The library as it was at a git revision, snapshotted like the working tree."""
-    tree = OUT / f"{name}-tree"
-    if tree.exists():
-        shutil.rmtree(tree)
-    tree.mkdir(parents=True)
-    archive = subprocess.run(
-        ["git", "archive", "--format=tar", revision],
-        cwd=REPO, check=True, capture_output=True,
-    ).stdout
-    subprocess.run(["tar", "-x", "-C", str(tree)], input=archive, check=True)
+    tree = unit.git_tree(revision, OUT / f"{name}-tree")
     return take_snapshot(tree, OUT / f"{name}-snapshot")
 
 
@@ -119,15 +136,6 @@ def turned(items: list, rep: int) -> list:
 
 def touch(directory: Path) -> None:
     os.utime(directory / "src" / "lib.rs")
-
-
-def library_packages(snapshot: Path) -> list:
-    """What `cargo clean -p` takes to rebuild the library: the macro crate, and
-    the engine's own package where the snapshot has one."""
-    packages = ["talvex_proc_macros"]
-    if (snapshot / "engine" / "Cargo.toml").exists():
-        packages.append("talvex_engine")
-    return packages
 
 
 UNIT_DATA = re.compile(r"const UNIT_DATA = (\[.*?\]);\n", re.S)
@@ -312,6 +320,7 @@ def compile_bench(args) -> None:
         log(f"own-time round {rep + 1}/{own_reps} done")
 
     report = {
+        **stamp(),
         "rustc": subprocess.run(["rustc", "--version"], capture_output=True, text=True).stdout.strip(),
         "reps": args.reps,
         "passes_reps": args.passes_reps,
@@ -349,7 +358,7 @@ def compile_bench(args) -> None:
 
 
 def build_bench(args) -> None:
-    talvex = take_baseline_snapshot(args.tree, "tree") if args.tree else take_snapshot()
+    talvex = take_snapshot()
     stack = OUT / "crates" / "bench_syn_stack"
     (stack / "src").mkdir(parents=True, exist_ok=True)
     crates.write_if_changed(
@@ -406,9 +415,7 @@ def build_bench(args) -> None:
                     if name == "talvex":
                         # Again with cc kept, as in a project whose build
                         # graph already holds it.
-                        clean = ["cargo", "clean", "--quiet"]
-                        for package in library_packages(directory):
-                            clean += ["-p", package]
+                        clean = ["cargo", "clean", "--quiet", "-p", "talvex_proc_macros", "-p", "talvex_engine"]
                         subprocess.run(clean + (["--release"] if profile == "release" else []),
                                        cwd=directory, env={**os.environ, **env}, check=True)
                         wall, cpu, done = run(full, directory, env)
@@ -440,54 +447,63 @@ def build_bench(args) -> None:
                         "cpu_median": statistics.median(t["cpu"]),
                     }
                 )
-    report["tree"] = args.tree
-    (OUT / args.out).write_text(json.dumps(report, indent=1))
-    log(f"wrote {OUT / args.out}")
+    report.update(stamp())
+    (OUT / "build.json").write_text(json.dumps(report, indent=1))
+    log(f"wrote {OUT / 'build.json'}")
 
 
 def app_bench(args) -> None:
     """The clean build of a typical application, with nothing added, with this
-    library, with the library of a baseline revision and with strum's derives,
-    each with and without a native dependency that puts cc in the graph."""
+    library (its engine compiled by each of --cxx), with the library of a
+    baseline revision and with strum's derives, each with and without a
+    native dependency that puts cc in the graph."""
     talvex = take_snapshot()
     before = take_baseline_snapshot(args.baseline) if args.baseline else None
     root = OUT / "crates" / "apps"
     additions = [("none", None), ("talvex", talvex), ("strum", None)]
     if before:
         additions.insert(2, ("before", before))
-    apps = []
+    first = args.cxx[0]
+    builds = []
     for native in (False, True):
         for addition, library in additions:
             name = f"bench_app_{addition}{'_native' if native else ''}"
             kind = "talvex" if addition == "before" else addition
             directory = crates.write_app(root, name, kind, native, library)
             subprocess.run(["cargo", "fetch", "--quiet"], cwd=directory, check=True)
-            apps.append({"addition": addition, "native": native, "directory": directory})
+            # Only the library's engine is C++: the other builds are the same
+            # whatever CXX says.
+            for cxx in args.cxx if addition == "talvex" else [first]:
+                builds.append({"addition": addition, "cxx": cxx, "native": native, "directory": directory})
     results = {}
     for rep in range(args.reps):
         for jobs in args.jobs:
-            for app in turned(apps, rep):
+            for build in turned(builds, rep):
                 command = ["cargo", "build", "--quiet", "--offline", "-j", str(jobs)]
-                wall, cpu, _ = build_timed(app["directory"], command, OUT / "target" / "app")
-                key = (app["addition"], app["native"], jobs)
+                wall, cpu, _ = build_timed(build["directory"], command, OUT / "target" / "app", env={"CXX": build["cxx"]})
+                key = (build["addition"], build["cxx"], build["native"], jobs)
                 results.setdefault(key, {"wall": [], "cpu": []})
                 results[key]["wall"].append(wall)
                 results[key]["cpu"].append(cpu)
         log(f"application builds: round {rep + 1}/{args.reps}")
     timings = []
-    for app in apps:
-        if app["addition"] in ("talvex", "before"):
+    for build in builds:
+        if build["addition"] in ("talvex", "before") and build["cxx"] == first:
             command = ["cargo", "build", "--quiet", "--offline", "-j", str(args.timings_jobs)]
-            _, _, units = build_timed(app["directory"], command, OUT / "target" / "app-timings", timings=True)
-            timings.append({"addition": app["addition"], "native": app["native"], "jobs": args.timings_jobs,
-                            "app": app["directory"].name, "units": units})
+            _, _, units = build_timed(build["directory"], command, OUT / "target" / "app-timings", timings=True,
+                                      env={"CXX": first})
+            timings.append({"addition": build["addition"], "native": build["native"], "jobs": args.timings_jobs,
+                            "app": build["directory"].name, "units": units})
     report = {
+        **stamp(),
         "reps": args.reps,
         "baseline": args.baseline,
+        "cxx": args.cxx,
+        "versions": {cxx: unit.compiler_version(cxx) for cxx in args.cxx},
         "rows": [
-            {"addition": a, "native": n, "jobs": j, **t, "wall_median": statistics.median(t["wall"]),
+            {"addition": a, "cxx": c, "native": n, "jobs": j, **t, "wall_median": statistics.median(t["wall"]),
              "cpu_median": statistics.median(t["cpu"])}
-            for (a, n, j), t in results.items()
+            for (a, c, n, j), t in results.items()
         ],
         "timings": timings,
     }
@@ -511,11 +527,10 @@ def main() -> None:
     b.add_argument("--reps", type=int, default=3)
     b.add_argument("--jobs", type=int, nargs="*", default=[0, 2], help="0: cargo's default")
     b.add_argument("--baseline", help="a git revision of the library to build beside the working tree")
-    b.add_argument("--tree", help="a git revision of the library to build in place of the working tree")
-    b.add_argument("--out", default="build.json", help="the results' file under build/bench/")
     a = sub.add_parser("app")
     a.add_argument("--reps", type=int, default=3)
     a.add_argument("--jobs", type=int, nargs="*", default=[2, 4])
+    a.add_argument("--cxx", nargs="*", default=["c++"], help="the compilers of this library's engine (CXX)")
     a.add_argument("--timings-jobs", type=int, default=4, help="the jobs of the one --timings build of each")
     a.add_argument("--baseline", help="a git revision of the library to add beside the working tree's")
     args = parser.parse_args()

@@ -1,53 +1,44 @@
-"""The user's build per compiler: the engine's compile with each compiler and
-optimisation level, the demo's clean build, and the typical application's.
+"""The engine's build per compiler: its compile with each compiler and
+optimisation level, the build script's run with each family, and the
+expansions each family's code makes.
 
     python3 bench/compilers.py engine [--reps N] [--levels 0 1 2 3 s z] [--compiler NAME ...]
                                       [--no-instructions]
-    python3 bench/compilers.py demo [--reps N]
-    python3 bench/compilers.py app [--reps N] [--jobs J ...]
     python3 bench/compilers.py script [--reps N] [--baseline REV]
-    python3 bench/compilers.py expansions [--baseline REV] [--baseline-flags FLAGS]
+    python3 bench/compilers.py expansions [--baseline REV]
 
 Each part writes its results into build/bench/compilers.json, beside the
 others' there, which bench/report.py turns into a section of the report.
 Nothing here judges a figure.
 
 engine: the engine's build script is run as cargo runs it, once for each
-compiler and OPT_LEVEL, with CC_ENABLE_DEBUG_OUTPUT=1, so that cc prints
-every command it runs; the command that compiles the engine's one unit is
-taken from there, never written here, so the figures follow the flags the
-build script really gives. Levels whose commands are the same (MSVC's at 0,
-1 and s) are measured once. Each command is then run again in rounds, every
-command once a round, the order turned each round; a run's processor time is
-the user+sys of its process tree. For cl.exe under Wine, the time of the
-Wine session's own processes during the run (wineserver and the prefix's
-services, kept running across the runs) is added: all of it that /proc
-shows. A file that includes only the standard headers the engine includes,
-and an empty file, are compiled with each compiler's default command in the
-same rounds, so that what the headers and the compiler's start (Wine's, for
-cl.exe) cost is seen beside the engine. Last, the instructions each command
-executes are counted once under valgrind's cachegrind, for every compiler
-that runs natively here.
-
-demo: a clean `cargo build -p talvex_demo` with CXX=g++ and with
-CXX=clang++, alternating, a fresh target directory each run, as a user
-builds it.
+compiler (for its target: this machine's, Windows' for cl.exe and clang-cl,
+macOS' for zig) and OPT_LEVEL, side by side, with CC_ENABLE_DEBUG_OUTPUT=1,
+so that cc prints every command it runs; the command that compiles the
+engine's one unit is taken from there (bench/unit.py), never written here,
+so the figures follow the flags the build script really gives. Levels
+whose commands are the same (MSVC's at 0, 1 and s) are measured once. Each
+command is then run again in rounds, every command once a round, the order
+turned each round; a run's processor time is the user+sys of its process
+tree. For cl.exe under Wine, the time of the Wine session's own processes
+during the run (wineserver and the prefix's services, kept running across
+the runs) is added: all of it that /proc shows. A file that includes only
+the standard headers the engine includes, and an empty file, are compiled
+with each compiler's default command in the same rounds, so that what the
+headers and the compiler's start (Wine's, for cl.exe) cost is seen beside
+the engine. Last, the instructions each command executes are counted once
+under valgrind's cachegrind, for every compiler that runs natively here.
 
 script: the build script's run as cargo starts it, `cargo build -p
 talvex_engine` after a library source is touched, with GCC 12, Clang 14 and
 Clang 19, in a snapshot of this tree and of a baseline revision, alternating:
 processor time of cargo and all it ran.
 
-expansions: the engine benchmark built with each of those compilers at the
-flags the build script gives it at cargo's default level, and the
-instructions of one expansion of each macro's case at its first size
-(callgrind), beside GCC's at the baseline revision, with the flags its build
-script gave GCC.
-
-app: the typical application of section 4 (bench/compile_bench.py app),
-built with nothing added, with strum's derives, and with this library
-compiled by g++ and by clang++, alternating, without and with cc in the
-graph.
+expansions: the engine benchmark built with each of those compilers, its
+library compiled as cargo's build compiles it at the default level
+(bench/engine.py), and the instructions of one expansion of each macro's
+case at its first size (callgrind), beside GCC's at the baseline revision,
+built as that revision's build compiled it.
 """
 
 import argparse
@@ -69,9 +60,8 @@ from pathlib import Path
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import compile_bench  # noqa: E402
-import crates  # noqa: E402
-import engine_files  # noqa: E402
-import engine_ir  # noqa: E402
+import engine  # noqa: E402
+import unit  # noqa: E402
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "scripts" / "checks" / "lib"))
 import cargo_messages  # noqa: E402
@@ -82,10 +72,9 @@ RESULTS = OUT / "compilers.json"
 WORK = OUT / "compilers"
 MSVC_TRIPLE = "x86_64-pc-windows-msvc"
 LEVELS = ["0", "1", "2", "3", "s", "z"]
-STARTED = time.monotonic()
 
-# The families the build's default level is chosen for, as their bounds
-# read: each at most GCC 12's compile, and its expansions near GCC's.
+# The families whose build script's run and expansions are measured: GCC
+# and the oldest and newest Clang that Debian 12 packages.
 FAMILIES = ["g++", "clang++-14", "clang++-19"]
 
 log = compile_bench.log
@@ -219,44 +208,6 @@ def script_env(target, host, out_dir, level, variables):
     }
 
 
-# A command as cc prints it, Rust's Debug of a Command: each word quoted,
-# variables set for it before the program as NAME="value".
-WORD = re.compile(r'(?:([A-Za-z_][A-Za-z0-9_]*)=)?"((?:[^"\\]|\\.)*)"')
-ESCAPE = re.compile(r"\\(u\{[0-9a-fA-F]+\}|.)")
-
-
-def unescape(text):
-    def one(match):
-        escaped = match.group(1)
-        if escaped.startswith("u{"):
-            return chr(int(escaped[2:-1], 16))
-        return {"n": "\n", "t": "\t", "r": "\r", "0": "\0"}.get(escaped, escaped)
-
-    return ESCAPE.sub(one, text)
-
-
-def parse_running(line):
-    """(variables, arguments) of a `running: ...` line."""
-    variables, words = {}, []
-    for match in WORD.finditer(line):
-        if match.group(1) and not words:
-            variables[match.group(1)] = unescape(match.group(2))
-        else:
-            words.append(unescape(match.group(2)))
-    return variables, words
-
-
-def unit_command(output):
-    """The command that compiled the engine's unit, from the build script's output."""
-    for line in output.splitlines():
-        if not line.startswith("running: "):
-            continue
-        variables, words = parse_running(line[len("running: "):])
-        if "-c" in words and any(word.endswith("talvex_engine.cpp") for word in words):
-            return variables, words
-    return None
-
-
 def run_build_script(script, compiler, host, level):
     """Runs the build script for `compiler` at OPT_LEVEL `level`; returns
     the unit's command, its environment and the output directory."""
@@ -273,18 +224,11 @@ def run_build_script(script, compiler, host, level):
         printed = output.read()
     if done.returncode != 0:
         raise SystemExit(f"the build script failed for {compiler.name} at OPT_LEVEL={level}:\n{printed[-4000:]}")
-    found = unit_command(printed)
+    found = unit.unit_command(printed)
     if not found:
         raise SystemExit(f"{compiler.name}, OPT_LEVEL={level}: no command compiled the unit (see {out_dir}/output)")
     variables, words = found
     return {"env": {**env, **variables}, "argv": words, "out_dir": str(out_dir)}
-
-
-def shown_flags(argv):
-    """The optimisation flags of a command, as the report shows them: the
-    level, the inlining and the passes left out."""
-    return " ".join(word for word in argv
-                    if re.fullmatch(r"([-/]|-clang:-)O[0-9a-z]*|-finline-functions-called-once|-fno-[a-z-]+", word))
 
 
 def passed_on(argv, env):
@@ -414,23 +358,25 @@ def instructions(argv, env):
 def standard_headers():
     """The C++ standard headers the engine's library files include, sorted."""
     names = set()
-    for path in engine_files.library_files(REPO / "engine"):
+    engine_dir = REPO / "engine"
+    listed = [line.split() for line in (engine_dir / "files.txt").read_text().splitlines()]
+    for path in (engine_dir / words[1] for words in listed if len(words) == 2 and words[0] == "library"):
         # Extensionless names only: the platform's headers (unistd.h, io.h)
         # are included under conditions this file would not repeat.
         names.update(re.findall(r"^\s*#\s*include\s*<([a-z_]+)>", path.read_text(errors="replace"), re.M))
     return sorted(names)
 
 
-def floor_command(unit, source, name):
-    """`unit`'s command compiling `source` into an object of its own."""
-    old_source = next(word for word in unit["argv"] if word.endswith("talvex_engine.cpp"))
-    object_dir = Path(unit["out_dir"]) / name
+def floor_command(found, source, name):
+    """The command of the unit `found` compiling `source` into an object of its own."""
+    old_source = next(word for word in found["argv"] if word.endswith(unit.UNIT_NAME))
+    object_dir = Path(found["out_dir"]) / name
     object_dir.mkdir(exist_ok=True)
     argv = []
-    for word in unit["argv"]:
+    for word in found["argv"]:
         word = word.replace(old_source, str(source))
         # The object: -o PATH, -FoPATH; every one lands in a directory of its own.
-        word = word.replace(unit["out_dir"] + "/", str(object_dir) + "/")
+        word = word.replace(found["out_dir"] + "/", str(object_dir) + "/")
         argv.append(word)
     return argv
 
@@ -517,13 +463,13 @@ def discover(script, chosen, host, levels):
     with ThreadPoolExecutor(max_workers=max(1, min(8, (os.cpu_count() or 2) // 2))) as pool:
         units = list(pool.map(lambda job: run_build_script(script, job[0], host, job[1]), jobs))
     commands = []
-    for (compiler, level), unit in zip(jobs, units):
-        key = normalised(unit["argv"], unit["out_dir"])
+    for (compiler, level), found in zip(jobs, units):
+        key = normalised(found["argv"], found["out_dir"])
         same = next((c for c in commands if c["compiler"] is compiler and c["key"] == key), None)
         if same:
             same["levels"].append(level)
             continue
-        commands.append({"compiler": compiler, "levels": [level], "key": key, "unit": unit})
+        commands.append({"compiler": compiler, "levels": [level], "key": key, "unit": found})
     return commands
 
 
@@ -632,7 +578,7 @@ def engine_bench(args):
                 "what": run["what"],
                 "compiler": run["compiler"].name,
                 "levels": run["levels"],
-                "flags": shown_flags(run["argv"]),
+                "flags": unit.shown_flags(run["argv"]),
                 "passed_on": run.get("passed_on"),
                 "command": run["argv"],
                 "cpu": run["cpu"],
@@ -646,82 +592,11 @@ def engine_bench(args):
     save("engine", report)
 
 
-# ---------------------------------------------------------------- the demo's and the application's builds
-
-
 def save(part, report):
     results = json.loads(RESULTS.read_text()) if RESULTS.exists() else {}
-    results[part] = {**report, "date": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()),
-                     "seconds": round(time.monotonic() - STARTED)}
+    results[part] = {**report, **compile_bench.stamp()}
     RESULTS.write_text(json.dumps(results, indent=1))
     log(f"wrote {part} into {RESULTS}")
-
-
-CXX = ["g++", "clang++"]
-
-
-def as_user(command, env):
-    """Runs a cargo command in the repository with the environment it is
-    given here and nothing else changed (incremental compilation of the
-    workspace's crates as cargo's default has it): (wall, cpu, process)."""
-    before = children_cpu()
-    start = time.perf_counter()
-    done = subprocess.run(command, cwd=REPO, env={**os.environ, **env}, capture_output=True, text=True)
-    wall = time.perf_counter() - start
-    return wall, children_cpu() - before, done
-
-
-def demo_bench(args):
-    subprocess.run(["cargo", "fetch", "--quiet", "--locked"], cwd=REPO, check=True)
-    command = ["cargo", "build", "--quiet", "--offline", "--locked", "-p", "talvex_demo"]
-    times = {cxx: {"wall": [], "cpu": []} for cxx in CXX}
-    for rep in range(args.reps):
-        for cxx in compile_bench.turned(CXX, rep):
-            target = OUT / "target" / f"demo-{cxx}"
-            if target.exists():
-                shutil.rmtree(target)
-            wall, cpu, done = as_user(command, {"CARGO_TARGET_DIR": str(target), "CXX": cxx})
-            if done.returncode != 0:
-                raise SystemExit(f"the demo does not build with CXX={cxx}\n{done.stderr}")
-            times[cxx]["wall"].append(wall)
-            times[cxx]["cpu"].append(cpu)
-        log(f"demo: round {rep + 1}/{args.reps}")
-    versions = {cxx: subprocess.run([cxx, "--version"], capture_output=True, text=True).stdout.splitlines()[0]
-                for cxx in CXX}
-    save("demo", {"reps": args.reps, "command": " ".join(command[:2] + command[-2:]), "versions": versions,
-                  "rows": [{"cxx": cxx, **times[cxx]} for cxx in CXX]})
-
-
-def app_bench(args):
-    """As compile_bench.py app, with the library's engine compiled by each
-    of CXX; the builds without the library are the same for either."""
-    talvex = compile_bench.take_snapshot(REPO, OUT / "compilers-snapshot")
-    root = OUT / "crates" / "apps-compilers"
-    builds = []
-    for native in (False, True):
-        for addition in ("none", "talvex", "strum"):
-            name = f"bench_app_{addition}{'_native' if native else ''}"
-            directory = crates.write_app(root, name, addition, native, talvex if addition == "talvex" else None)
-            subprocess.run(["cargo", "fetch", "--quiet"], cwd=directory, check=True)
-            for cxx in CXX if addition == "talvex" else [None]:
-                builds.append({"addition": addition, "cxx": cxx, "native": native, "directory": directory})
-    results = {}
-    for rep in range(args.reps):
-        for jobs in args.jobs:
-            for build in compile_bench.turned(builds, rep):
-                command = ["cargo", "build", "--quiet", "--offline", "-j", str(jobs)]
-                wall, cpu, _ = compile_bench.build_timed(build["directory"], command, OUT / "target" / "app-compilers",
-                                                         env={"CXX": build["cxx"] or "g++"})
-                key = (build["addition"], build["cxx"], build["native"], jobs)
-                results.setdefault(key, {"wall": [], "cpu": []})
-                results[key]["wall"].append(wall)
-                results[key]["cpu"].append(cpu)
-        log(f"application builds: round {rep + 1}/{args.reps}")
-    save("app", {
-        "reps": args.reps,
-        "jobs": args.jobs,
-        "rows": [{"addition": a, "cxx": c, "native": n, "jobs": j, **t} for (a, c, n, j), t in results.items()],
-    })
 
 
 # ---------------------------------------------------------------- the build script's run, and the expansions
@@ -771,94 +646,31 @@ def script_bench(args):
     })
 
 
-def default_level_unit(script, compiler, host):
-    """The unit the build script writes at cargo's default level, and the
-    flags of its command that change the code: the optimisation and those
-    about inlining and code generation, not the warnings, paths, definitions
-    and the standard, which the benchmark's CMake build gives itself."""
-    unit = run_build_script(script, compiler, host, "0")
-    flags, skip = [], False
-    for word in unit["argv"][1:]:
-        if skip:
-            skip = False
-        elif word in ("-c", "-o", "-I"):
-            skip = word != "-c"
-        elif word.startswith(("-I", "-D", "-W", "-std=")) or not word.startswith("-"):
-            continue
-        else:
-            flags.append(word)
-    return Path(unit["out_dir"]) / "talvex_engine.cpp", flags
-
-
-def baseline_unit(engine, path):
-    """A unit of a baseline's library sources, as its build script wrote it,
-    and its CMake build made to compile the unit in their place (the old
-    CMake builds compiled each source), so both trees are measured as cargo
-    builds them."""
-    sources = engine_files.library_sources(engine)
-    path.write_text("".join(f'#include "{p.relative_to(engine).as_posix()}"\n' for p in sources))
-    cmake = engine / "CMakeLists.txt"
-    text, count = re.subn(r"add_library\(talvex_engine STATIC [^)]*\)", "add_library(talvex_engine STATIC ${TALVEX_ENGINE_UNIT})",
-                          cmake.read_text(), count=1)
-    if count != 1:
-        raise SystemExit(f"{cmake}: no add_library(talvex_engine ...) to compile the unit with")
-    cmake.write_text(text)
-    return path
-
-
 # The engine benchmark's cases of one macro each, at their first size, whose
 # instructions the families' expansions are compared by.
 MACRO_CASES = 11
 
 
-def expansion_instructions(build_dir, engine, unit, cxx, flags):
-    """Builds the engine benchmark from `engine`, its library compiled as
-    `unit`, with `cxx` and `flags`, and counts the instructions of one
-    expansion of each macro case at its first size (callgrind; -gdwarf-4
-    for valgrind 3.19 to read Clang's objects)."""
-    # The CMake project is the tree's root, or the engine in a tree older
-    # than the root's.
-    project = engine.parent if (engine.parent / "CMakeLists.txt").exists() else engine
-    subprocess.run(["cmake", "-S", str(project), "-B", str(build_dir), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-                    f"-DCMAKE_CXX_COMPILER={cxx}", f"-DCMAKE_CXX_FLAGS_RELEASE={' '.join(flags)} -DNDEBUG -gdwarf-4",
-                    f"-DTALVEX_ENGINE_UNIT={unit}", "-DTALVEX_TESTS=OFF", "-DTALVEX_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["ninja", "-C", str(build_dir), "talvex_bench"], check=True, stdout=subprocess.DEVNULL)
-    binary = str(build_dir / "talvex_bench")
+def first_sizes(binary):
+    """The first MACRO_CASES cases of the benchmark, each at its first size."""
     first = {}
-    for case, size in engine_ir.cases(binary):
+    for case, size in engine.cases(binary):
         first.setdefault(case, size)
-    chosen = list(first.items())[:MACRO_CASES]
-    with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
-        return list(pool.map(lambda job: engine_ir.count(binary, job[0], job[1], 900), chosen))
+    return list(first.items())[:MACRO_CASES]
 
 
 def expansions_bench(args):
-    """Each family's expansions at its default level, the flags read from
-    the build script, beside GCC's at the baseline's (with its flags then)."""
-    script = build_script()
-    host = host_triple()
-    rows = []
-    for cxx in FAMILIES:
-        if not shutil.which(cxx):
-            continue
-        compiler = Compiler(cxx, cxx, None, {"CXX": cxx}, [cxx, "--version"])
-        unit, flags = default_level_unit(script, compiler, host)
-        log(f"expansions with {cxx} {' '.join(flags)}")
-        rows.append({"tree": "this tree", "cxx": cxx, "flags": flags, "shown_flags": shown_flags(flags),
-                     "cases": expansion_instructions(WORK / "expansions" / cxx, REPO / "engine", unit, cxx, flags)})
+    """Each family's expansions at its default level, beside GCC's at the
+    baseline's; each engine compiled as its own tree's build compiles it."""
+    trees = [("this tree", REPO, cxx) for cxx in FAMILIES if shutil.which(cxx)]
     if args.baseline:
-        tree = OUT / "expansions-baseline"
-        if tree.exists():
-            shutil.rmtree(tree)
-        tree.mkdir(parents=True)
-        archive = subprocess.run(["git", "archive", "--format=tar", args.baseline], cwd=REPO,
-                                 check=True, capture_output=True).stdout
-        subprocess.run(["tar", "-x", "-C", str(tree)], input=archive, check=True)
-        flags = args.baseline_flags.split()
-        log(f"expansions of {args.baseline} with g++ {' '.join(flags)}")
-        rows.append({"tree": args.baseline, "cxx": "g++", "flags": flags, "shown_flags": shown_flags(flags),
-                     "cases": expansion_instructions(WORK / "expansions" / "baseline", tree / "engine",
-                                                     baseline_unit(tree / "engine", tree / "unit.cpp"), "g++", flags)})
+        trees.append((args.baseline, unit.git_tree(args.baseline, OUT / "expansions-baseline-tree"), "g++"))
+    rows = []
+    for name, tree, cxx in trees:
+        binary, built = engine.bench_binary(tree, f"expansions-{'baseline' if tree != REPO else 'tree'}-{cxx}",
+                                            env={"CXX": cxx})
+        rows.append({"tree": name, "cxx": cxx, "command": built["argv"], "shown_flags": unit.shown_flags(built["argv"]),
+                     "cases": engine.count_all(binary, first_sizes(binary))})
     save("expansions", {"baseline": args.baseline, "rows": rows})
 
 
@@ -871,22 +683,14 @@ def main():
     e.add_argument("--compiler", action="append", help="only this compiler (repeatable; g++, cl.exe, ...)")
     e.add_argument("--no-instructions", dest="instructions", action="store_false",
                    help="no instruction counts (cachegrind)")
-    d = sub.add_parser("demo")
-    d.add_argument("--reps", type=int, default=5)
-    a = sub.add_parser("app")
-    a.add_argument("--reps", type=int, default=5)
-    a.add_argument("--jobs", type=int, nargs="*", default=[2, 4])
     t = sub.add_parser("script")
     t.add_argument("--reps", type=int, default=5)
     t.add_argument("--baseline", help="a git revision measured beside this tree")
     x = sub.add_parser("expansions")
     x.add_argument("--baseline", help="a git revision whose engine GCC compiles beside")
-    x.add_argument("--baseline-flags", default="-Og -finline-functions-called-once",
-                   help="the flags the baseline's build script gave GCC (default: %(default)s)")
     args = parser.parse_args()
     WORK.mkdir(parents=True, exist_ok=True)
-    parts = {"engine": engine_bench, "demo": demo_bench, "app": app_bench, "script": script_bench,
-             "expansions": expansions_bench}
+    parts = {"engine": engine_bench, "script": script_bench, "expansions": expansions_bench}
     parts[args.command](args)
 
 

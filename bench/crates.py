@@ -187,13 +187,6 @@ def jobs(
     ]
 
 
-def common_dir(talvex: Path) -> Path:
-    """Where talvex_common is in a snapshot: its own package, or the stand-in of
-    older revisions."""
-    own = talvex / "common"
-    return own if own.is_dir() else talvex / "tests" / "talvex_common"
-
-
 def with_before(job_list):
     """Gives every job a twin of its talvex crate, kind "before", which the
     writer points at the library of a baseline revision."""
@@ -227,7 +220,7 @@ def write_crate(crate: Crate, root: Path, talvex: Path, floor: Path, before: Pat
         deps.append(f'talvex_proc_macros = {{ package = "talvex_bench_floor", path = "{floor}" }}')
     for name, requirement in sorted(crate.deps.items()):
         if name == "talvex_common":
-            requirement = f'{{ path = "{common_dir(talvex)}" }}'
+            requirement = f'{{ path = "{talvex / "common"}" }}'
         deps.append(f"{name} = {requirement}")
     manifest = (
         "[package]\n"

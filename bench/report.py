@@ -2,10 +2,11 @@
 
     python3 bench/report.py [--out bench/REPORT.md]
 
-Reads engine.json (Google Benchmark), engine_ir.json (callgrind),
-compile.json, compile_optimised.json, build.json, app.json and compilers.json, whichever exist, and states each figure with
-the machine it was measured on. The targets are stated beside the figures;
-nothing here fails on a figure.
+Reads engine.json, compile.json, compile_optimised.json, build.json,
+app.json and compilers.json, whichever exist, and dates each section by its
+results: when, on which revision of the tree and in how long they were
+measured, and whether QUICK=1 made them a quick look. It states figures and
+the ratios between them; nothing here judges one.
 """
 
 import argparse
@@ -67,29 +68,60 @@ def fmt_bytes(n):
     return f"{n:.0f} B"
 
 
+def measured(*results):
+    """The line that dates a section: when its results were measured, on which
+    tree, in how long; and a warning when they are a quick look."""
+    results = [r for r in results if r]
+    stamped = [r for r in results if r.get("date")]
+    if not stamped:
+        return ["Measured at a date these results do not record.", ""]
+    dates = sorted({r["date"] for r in stamped})
+    trees = sorted({r["tree"] for r in stamped if r.get("tree")})
+    seconds = sum(r.get("seconds", 0) for r in stamped)
+    took = f"{seconds / 60:.0f} min" if seconds >= 60 else f"{seconds} s"
+    loads = [r["load"] for r in stamped if r.get("load") is not None]
+    line = ("Measured" + (f" on the tree at {', '.join(f'`{t}`' for t in trees)}," if trees else "")
+            + f" in {took} up to {' and '.join([dates[0], dates[-1]] if len(dates) > 1 else dates)}"
+            + (f", the load average over the last 15 minutes {', '.join(f'{x:.1f}' for x in loads)}" if loads else "")
+            + ".")
+    lines = [line, ""]
+    if any(r.get("quick") for r in stamped):
+        lines += ["**A quick look (`QUICK=1 bench/run`): one or two runs of each, smaller crates. Not figures to "
+                  "quote or compare.**", ""]
+    return lines
+
+
 def split_name(run_name):
     case, _, size = run_name.rpartition("/")
     return case, int(size)
 
 
-def engine_section(engine, ir, ir_before=None, baseline=None, ir_optimised=None):
-    lines = ["## 1. Engine: one expansion through `talvex_engine_expand`", ""]
+def engine_section(data):
+    ir = data.get("ir")
+    optimised = data.get("optimised")
+    baseline = data.get("baseline")
+    ir_optimised = optimised and optimised["ir"]
+    ir_before = baseline and baseline["ir"]
+    lines = ["## 1. Engine: one expansion through the C entry", ""] + measured(data)
     lines += [
         "Each macro on generated input of growing size, driven through the C entry the bridge calls, with the "
-        "buffer `wire::write_input` makes. Time is the median of the repetitions; *growth* is how much the time "
-        "grew against the size before it, per 10x of tokens (10x at most is linear). *Ir growth* is the same for "
-        "the instructions callgrind counts inside `talvex_engine_expand` (repeatable). Peak heap is every byte malloc'd "
-        "during one expansion, the returned buffer included; *heap / wire* divides it by the size of the input on "
-        "the bridge (target: at most 10)."
+        "buffer `wire::write_input` makes (engine/bench/engine_bench.cpp). The engine is compiled as cargo's "
+        f"build compiles it at its default level: the unit its build script writes, with {data['compiler']} "
+        f"and the flags cc gave it (`{data['flags']}` and cc's own), both read from that build. Time is the "
+        f"median of {data['reps']} repetitions; *growth* is how much the time grew against the size before "
+        "it, per 10x of tokens (10x is linear). *Ir* is the instructions callgrind counts inside "
+        "the C entry (`talvex_engine_expand`), which do not vary from run to run, and *Ir growth* their growth per 10x. Peak heap "
+        "is every byte malloc'd during one expansion, the returned buffer included; *heap / wire* divides it "
+        "by the size of the input on the bridge."
         + (
-            f" *Ir before* is the same count for the engine at `{baseline}`, built with the flags its build "
-            "script gave it, and *Ir ratio* this engine's against it."
+            f" *Ir before* is the same count for the engine at `{baseline['revision']}`, compiled as its own "
+            f"build compiled it (`{baseline['flags']}`), and *Ir ratio* this engine's against it."
             if ir_before
             else ""
         )
         + (
-            " *Ir at -O2* is the count for this engine compiled as the build script compiles it when cargo's "
-            "`OPT_LEVEL` is 2 or 3, and *ratio* that against the default build's."
+            " *Ir at opt-level 2* is the count for this engine compiled as the build compiles it when cargo's "
+            f"`OPT_LEVEL` is 2 or 3 (`{optimised['flags']}`), and *ratio* that against the default build's."
             if ir_optimised
             else ""
         ),
@@ -97,7 +129,7 @@ def engine_section(engine, ir, ir_before=None, baseline=None, ir_optimised=None)
         "| case | size | tokens | wire bytes | time | ns / token | growth per 10x | Ir / token | Ir growth per 10x "
         "| peak heap | heap / wire | allocations / token |"
         + (" Ir / token before | Ir ratio |" if ir_before else "")
-        + (" Ir / token at -O2 | ratio |" if ir_optimised else ""),
+        + (" Ir / token at opt-level 2 | ratio |" if ir_optimised else ""),
         "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|"
         + ("--:|--:|" if ir_before else "")
         + ("--:|--:|" if ir_optimised else ""),
@@ -107,7 +139,7 @@ def engine_section(engine, ir, ir_before=None, baseline=None, ir_optimised=None)
     before_by = {(r["case"], r["size"]): r for r in (ir_before or [])}
     rows = {}
     errors = {}
-    for b in engine["benchmarks"]:
+    for b in data["benchmark"]["benchmarks"]:
         if b.get("error_occurred"):
             errors[split_name(b["run_name"])] = b.get("error_message", "")
             continue
@@ -168,15 +200,15 @@ def engine_section(engine, ir, ir_before=None, baseline=None, ir_optimised=None)
 
 
 def compile_section(data, heading="## 2. Compile time through the real compiler", profile=""):
-    lines = [heading, ""]
+    lines = [heading, ""] + measured(data)
     lines += [
         profile + f"`cargo check` of one generated crate, its dependencies built beforehand, without incremental "
         f"compilation (`CARGO_INCREMENTAL=0`: a re-check would otherwise reuse the checking of unchanged "
         f"generated code), median of {data['reps']} interleaved runs, with "
         f"{data['rustc']}. *floor*: the same source with macros that read their input the way the bridge does "
         "(the whole token walk into the same buffer) and expand to nothing. *Above floor* is what the macros "
-        "and the compiler's work on their output cost; *vs best peer* divides it by the best peer's (target for "
-        "this library: at most 0.5). *expand_crate* is that phase alone from `-Z time-passes` (median of "
+        "and the compiler's work on their output cost; *vs best peer* divides it by the best peer's. "
+        "*expand_crate* is that phase alone from `-Z time-passes` (median of "
         f"{data['passes_reps']}, read with `RUSTC_BOOTSTRAP=1` on the same compiler); it holds the macros' own "
         "run, not the checking of their output.",
         "",
@@ -219,19 +251,6 @@ def compile_section(data, heading="## 2. Compile time through the real compiler"
     return lines
 
 
-# The macro each job's crates measure against their peers, and its ratio of
-# expand_crate above the floor to the best peer's in the default profile
-# before the optimised engine (bench/FINDINGS.md), which the default profile
-# may not rise above by more than 0.05.
-TARGET_JOBS = [
-    ("display", "talvex", "EnumDisplay", 0.46),
-    ("from_str", "talvex", "EnumFromStr", 0.60),
-    ("all", "talvex", "EnumAll", 0.65),
-    ("value_enum", "talvex", "CustomValueEnum (+ EnumDisplay, as section 2)", 0.96),
-    ("value_enum", "talvex CustomValueEnum alone", "CustomValueEnum alone", None),
-    ("dispatch", "talvex", "MatchEachVariantMacro", 0.01),
-    ("encode", "talvex", "FakeEncode + FakeDecode", 0.13),
-]
 ORIGINS = [("engine", "engine (C++)"), ("rust", "bridge and std's generic code"), ("proc_macro", "proc_macro")]
 
 
@@ -251,20 +270,6 @@ def best_peer_own(rows):
     # A built-in derive runs no proc macro: no own time to compare with.
     peers = [r for r in rows if r["kind"] == "peer" and own_totals(r) and own_totals(r)[0] > 0]
     return min(peers, key=lambda r: own_totals(r)[0]) if peers else None
-
-
-def expand_ratio(rows, label, pick=None):
-    """expand_crate above the floor of the crate `label` over the best peer's,
-    each crate's runs taken by `pick` (their median by default)."""
-    pick = pick or (lambda runs: statistics.median(runs))
-    floor = next((r for r in rows if r["kind"] == "floor"), None)
-    peers = [r for r in rows if r["kind"] == "peer" and r["expand"]]
-    row = next((r for r in rows if r["label"] == label), None)
-    if not (floor and floor["expand"] and peers and row and row["expand"]):
-        return None
-    best = min(pick(r["expand"]) for r in peers) - pick(floor["expand"])
-    above = pick(row["expand"]) - pick(floor["expand"])
-    return above / best if best > 0 and above > 0 else None
 
 
 def own_section(default, optimised):
@@ -315,66 +320,19 @@ def own_section(default, optimised):
     return lines
 
 
-def targets_section(default, optimised):
-    """Each macro against its best peer in both profiles, beside the targets."""
-    if not (default and optimised):
-        return []
-    baseline = default.get("baseline")
-    lines = [
-        "## 2d. The optimised macros against their peers",
-        "",
-        "Targets: with the macros, the engine and the peers built at `opt-level = 3`, each macro's own time "
-        "(section 2c, best runs) at most 0.8 of its best peer's; its expansion above the floor (`expand_crate`, "
-        "sections 2 and 2b) below its best peer's in both profiles; and in the default profile that ratio no "
-        "more than 0.05 above the one before the optimised engine (*before*, from bench/FINDINGS.md"
-        + (", and the baseline's in this run" if baseline else "")
-        + "). The expansion's ratios are given of the runs' medians, as in sections 2 and 2b, and of their "
-        f"bests (the least of the {default['passes_reps']} runs of each crate), which a busy spell of the shared "
-        "machine moves less.",
-        "",
-        "| macro | own time vs best peer, optimised | expansion vs best peer, default: median | best | before | "
-        + ("baseline, this run: median | best | " if baseline else "")
-        + "optimised: median | best |",
-        "|---|--:|--:|--:|--:|" + ("--:|--:|" if baseline else "") + "--:|--:|",
-    ]
-    jobs = [{j["name"]: j for j in d["jobs"]} for d in (default, optimised)]
-    for name, label, shown, before in TARGET_JOBS:
-        if name not in jobs[0] or name not in jobs[1]:
-            continue
-        rows = [j[name]["rows"] for j in jobs]
-        own = next((r for r in rows[1] if r["label"] == label), None)
-        peer = best_peer_own(rows[1])
-        own_ratio = own_totals(own)[0] / own_totals(peer)[0] if own and own_totals(own) and peer else None
-        cells = [
-            ratio_or_dash(own_ratio),
-            ratio_or_dash(expand_ratio(rows[0], label)),
-            ratio_or_dash(expand_ratio(rows[0], label, min)),
-            ratio_or_dash(before),
-        ]
-        if baseline:
-            cells.append(ratio_or_dash(expand_ratio(rows[0], f"{label} before")))
-            cells.append(ratio_or_dash(expand_ratio(rows[0], f"{label} before", min)))
-        cells.append(ratio_or_dash(expand_ratio(rows[1], label)))
-        cells.append(ratio_or_dash(expand_ratio(rows[1], label, min)))
-        lines.append(f"| {shown} | " + " | ".join(cells) + " |")
-    lines.append("")
-    return lines
-
-
 def ratio_or_dash(value):
     return f"{value:.2f}" if value is not None else "–"
 
 
 def build_section(data):
-    lines = ["## 3. Clean build", ""]
+    lines = ["## 3. Clean build", ""] + measured(data)
     baseline = data.get("baseline")
     lines += [
         "A fresh target directory each run: `cargo build -p talvex_proc_macros` (the engine compiled by the "
         "build script, then the crate) against a scratch proc-macro crate on syn (\"full\"), quote and "
-        f"proc-macro2, the stack the peers build on. Median of {data['reps']} interleaved runs; target: the "
-        "ratio at most 1."
-        + " *Build-dependencies built* is the same build with its build-dependencies (cc, and before, the "
-        "jobserver crate) already built, as in a project whose build graph holds them (`cargo clean -p` of the "
+        f"proc-macro2, the stack the peers build on. Median of {data['reps']} interleaved runs; *ratio* is "
+        "this library's wall time over the stack's."
+        + " *Build-dependencies built* is the same build with its build-dependency, cc, already built, as in a project whose build graph holds them (`cargo clean -p` of the "
         "library's packages, then the build)."
         + (f" *Before* is the library at `{baseline}`, built in the same runs." if baseline else ""),
         "",
@@ -432,11 +390,8 @@ def unit_end(units, name, target=""):
 
 
 def engine_run(units):
-    """The run of the build script that compiles the engine: its own package's
-    now, the macro crate's before."""
-    return find_unit(units, "talvex_engine", "build-script (run)") or find_unit(
-        units, "talvex_proc_macros", "build-script (run)"
-    )
+    """The run of the build script that compiles the engine."""
+    return find_unit(units, "talvex_engine", "build-script (run)")
 
 
 def seconds_or_dash(value):
@@ -458,11 +413,10 @@ def build_phases(data):
     for t in data["timings"]:
         units = t["units"]
         run = engine_run(units)
-        script = run["name"] if run else "talvex_proc_macros"
         at = seconds_or_dash
         lines.append(
             f"| {'this tree' if t['what'] == 'talvex' else 'before'} | {t['profile']} | {t['jobs']} "
-            f"| {at(unit_end(units, 'cc'))} | {at(unit_end(units, script, 'build-script'))} "
+            f"| {at(unit_end(units, 'cc'))} | {at(unit_end(units, 'talvex_engine', 'build-script'))} "
             f"| {at(run['start'] if run else None)} | {at(run['start'] + run['duration'] if run else None)} "
             f"| {at(unit_end(units, 'talvex_engine'))} | {at(unit_end(units, 'talvex_proc_macros'))} |"
         )
@@ -471,59 +425,40 @@ def build_phases(data):
 
 def app_section(data):
     baseline = data.get("baseline")
-    lines = [
-        "## 4. Clean build of an application",
-        "",
+    cxx = data.get("cxx", [])
+    versions = data.get("versions", {})
+    lines = ["## 4. Clean build of an application", ""] + measured(data)
+    lines += [
         "A typical application (serde with derive, serde_json, clap with derive, log, thiserror), built with "
-        "`cargo build` in the dev profile from a fresh target directory: with nothing added, with this library "
-        "added (one enum deriving EnumDisplay, EnumFromStr and EnumAll)"
-        + (f", with the library at `{baseline}` (*before*)" if baseline else "")
-        + " and with strum's derives added (one enum deriving Display, EnumString and VariantArray), each "
-        "without and with a native dependency that puts cc in the graph (libz-sys compiling zlib). Medians of "
-        f"{data['reps']} alternating runs; *marginal* is the build's time above the same application with nothing "
-        "added. Target: this library's marginal cost at most 0.5 s above strum's at `-j4` and at most 1.0 s "
-        "above it at `-j2` with cc in the graph, and below the earlier cost without it.",
+        "`cargo build` in the dev profile from a fresh target directory: with nothing added, with strum's "
+        "derives added (one enum deriving Display, EnumString and VariantArray), and with this library added "
+        "(one enum deriving EnumDisplay, EnumFromStr and EnumAll), its engine compiled by "
+        + " and by ".join(f"`CXX={c}` ({versions.get(c, c)})" for c in cxx)
+        + (f", and with the library at `{baseline}` (*before*, `CXX={cxx[0]}`)" if baseline else "")
+        + "; each without and with a native dependency that puts cc in the graph (libz-sys compiling zlib). "
+        f"Medians of {data['reps']} alternating runs; *− strum* is this library's cost above strum's derives, "
+        "the difference of the two builds.",
         "",
     ]
-    keyed = {(r["addition"], r["native"], r["jobs"]): r for r in data["rows"]}
-    header = "| cc in the graph | jobs | nothing added | + talvex_proc_macros |"
-    rule = "|---|--:|--:|--:|"
-    if baseline:
-        header += " + before |"
-        rule += "--:|"
-    header += " + strum | marginal: talvex |"
-    rule += "--:|--:|"
-    if baseline:
-        header += " marginal: before |"
-        rule += "--:|"
-    header += " marginal: strum | talvex − strum |"
-    rule += "--:|--:|"
-    if baseline:
-        header += " before − strum |"
-        rule += "--:|"
-    lines += [header, rule]
+    keyed = {(r["addition"], r["cxx"], r["native"], r["jobs"]): r["wall_median"] for r in data["rows"]}
+    ours = [("talvex", c, f"+ talvex, `{c}`") for c in cxx] + ([("before", cxx[0], "+ before")] if baseline else [])
+    lines += [
+        "| cc in the graph | jobs | nothing added | + strum | " + " | ".join(label for _, _, label in ours)
+        + " | " + " | ".join(f"{label} − strum" for _, _, label in ours) + " |",
+        "|---|--:|--:|--:|" + "--:|" * (2 * len(ours)),
+    ]
     for native in (True, False):
         for jobs in sorted({r["jobs"] for r in data["rows"]}):
-            base = keyed.get(("none", native, jobs))
-            if not base:
+            none = keyed.get(("none", cxx[0], native, jobs))
+            strum = keyed.get(("strum", cxx[0], native, jobs))
+            walls = [keyed.get((addition, c, native, jobs)) for addition, c, _ in ours]
+            if none is None or strum is None or None in walls:
                 continue
-
-            def wall(addition):
-                return keyed[(addition, native, jobs)]["wall_median"]
-
-            def marginal(addition):
-                return wall(addition) - base["wall_median"]
-
-            row = f"| {'yes' if native else 'no'} | {jobs} | {fmt_time(base['wall_median'])} | {fmt_time(wall('talvex'))} |"
-            if baseline:
-                row += f" {fmt_time(wall('before'))} |"
-            row += f" {fmt_time(wall('strum'))} | {fmt_time(marginal('talvex'))} |"
-            if baseline:
-                row += f" {fmt_time(marginal('before'))} |"
-            row += f" {fmt_time(marginal('strum'))} | {fmt_time(marginal('talvex') - marginal('strum'))} |"
-            if baseline:
-                row += f" {fmt_time(marginal('before') - marginal('strum'))} |"
-            lines.append(row)
+            lines.append(
+                f"| {'yes' if native else 'no'} | {jobs} | {fmt_time(none)} | {fmt_time(strum)} | "
+                + " | ".join(fmt_time(w) for w in walls) + " | "
+                + " | ".join(fmt_time(w - strum) for w in walls) + " |"
+            )
     lines.append("")
     if data.get("timings"):
         lines += [
@@ -550,23 +485,10 @@ def app_section(data):
     return lines
 
 
-# What the engine's compile is held to: no more processor time than GCC 12's
-# at the same OPT_LEVEL.
+# The compiler every other's compile is divided by.
 REFERENCE_COMPILER = "g++"
 # Cargo's levels, grouped by what the build script makes of them.
 LEVEL_GROUPS = [("0", "0 (cargo's default)"), ("1", "1"), ("2", "2, 3"), ("s", "s, z")]
-# The application's build with CXX=clang++: this library's cost above
-# strum's with cc in the graph, by jobs; without it, no more than GCC's
-# (which was +0.33 s at -j4 and +1.06 s at -j2 when the bound was set).
-APP_BOUNDS_NATIVE = {4: 0.5, 2: 1.0}
-# The build script's run: GCC's at most this share of the baseline's, and
-# every other family's at most GCC's.
-SCRIPT_GCC_BOUND = 0.75
-# The families' expansions against GCC's at the baseline: the geometric mean
-# and every case.
-EXPANSION_BOUNDS = (1.1, 1.25)
-APP_GCC_BEFORE = {4: 0.33, 2: 1.06}
-DEMO_BOUND = 1.05
 
 
 def spread(values):
@@ -578,32 +500,15 @@ def spread(values):
             f"{fmt_time(ordered[0])}–{fmt_time(ordered[-1])})")
 
 
-def signed(seconds):
-    return fmt_time(seconds) if seconds < 0 else "+" + fmt_time(seconds)
-
-
 def billions(count):
     return f"{count / 1e9:.2f} G" if count else "–"
 
 
 def compilers_section(data):
-    lines = ["## 5. The user's build per compiler", ""]
-    dates = sorted({part["date"] for part in data.values() if part.get("date")})
-    if dates:
-        took = [f"{name} {part['seconds'] / 60:.0f} min" if part["seconds"] >= 60 else f"{name} {part['seconds']} s"
-                for name, part in data.items() if part.get("seconds")]
-        lines += [f"Measured {' to '.join(dates[::len(dates) - 1] if len(dates) > 1 else dates)}"
-                  + (f" (`bench/run compilers`: {', '.join(took)})" if took else "") + ".", ""]
-    if data.get("engine"):
-        lines += engine_compile_lines(data["engine"])
-    if data.get("script"):
-        lines += script_lines(data["script"])
-    if data.get("expansions"):
-        lines += expansion_lines(data["expansions"])
-    if data.get("demo"):
-        lines += demo_lines(data["demo"])
-    if data.get("app"):
-        lines += app_compilers_lines(data["app"])
+    lines = ["## 5. The engine's build per compiler", ""]
+    for part, write in (("engine", engine_compile_lines), ("script", script_lines), ("expansions", expansion_lines)):
+        if data.get(part):
+            lines += write(data[part])
     return lines
 
 
@@ -622,14 +527,14 @@ def engine_compile_lines(engine):
     lines = [
         "### 5a. The engine's compile",
         "",
+    ] + measured(engine) + [
         "The engine's one unit compiled on the command line the build script gives each compiler at each of "
         "cargo's `OPT_LEVEL`s: the build script run as cargo runs it, with `CC_ENABLE_DEBUG_OUTPUT=1`, and the "
         "command cc printed for the unit run again; *flags* are the optimisation flags on it. Levels that give "
         "the same command are measured once. Processor time (user+sys of the compiler's process tree) of "
         f"{engine['reps']} rounds, every command once a round, the order turned each round: *best (median, "
         "min–max)*. *vs GCC 12* divides the best by GCC 12's at the same level, and the instructions (valgrind's "
-        "cachegrind, the compiler's children included; compilers that run natively here) likewise. The bound: "
-        "no compiler's compile above GCC 12's. cl.exe runs under Wine: its time is that of its process tree and "
+        "cachegrind, the compiler's children included; compilers that run natively here) likewise. cl.exe runs under Wine: its time is that of its process tree and "
         "of the Wine session's own processes during the run (wineserver and the prefix's services, kept "
         "running across the runs: all of it that /proc shows), and it generates code on several threads, so "
         "its processor time exceeds its wall time. zig keeps the objects it compiles in its cache and would "
@@ -641,8 +546,8 @@ def engine_compile_lines(engine):
         "libc++, the others for this machine with libstdc++.",
         "",
         "| compiler | OPT_LEVEL | flags | processor time: best (median, min–max) | vs GCC 12 | instructions "
-        "| vs GCC 12 | within the bound |",
-        "|---|---|---|--:|--:|--:|--:|---|",
+        "| vs GCC 12 |",
+        "|---|---|---|--:|--:|--:|--:|",
     ]
     for run in runs:
         if run["what"] != "engine":
@@ -652,14 +557,13 @@ def engine_compile_lines(engine):
         ratio = best / min(ref["session_cpu"]) if ref else None
         ir_ratio = (run["instructions"] / ref["instructions"]
                     if ref and ref.get("instructions") and run.get("instructions") else None)
-        within = "" if run["compiler"] == REFERENCE_COMPILER or ratio is None else ("yes" if ratio <= 1 else "no")
         flags = f"`{run['flags']}`"
         if run.get("passed_on"):
             flags += f" (its Clang: `{run['passed_on']}`)"
         lines.append(
             f"| {compilers[run['compiler']]['label']} | {level_group(run['levels'])} | {flags} "
             f"| {spread(run['session_cpu'])} | {ratio_or_dash(ratio)} | {billions(run.get('instructions'))} "
-            f"| {ratio_or_dash(ir_ratio)} | {within} |"
+            f"| {ratio_or_dash(ir_ratio)} |"
         )
     lines.append("")
     wine = [run for run in runs if compilers[run["compiler"]]["wine"]]
@@ -697,32 +601,24 @@ def engine_compile_lines(engine):
 def script_lines(script):
     rows = {(r["tree"], r["cxx"]): r for r in script["rows"]}
     baseline = script.get("baseline")
-    lines = [
-        "### 5d. The build script's run with each family",
-        "",
+    lines = ["### 5b. The build script's run with each family", ""] + measured(script) + [
         f"`{script['command']}` after a library source is touched: the build script compiles the engine again and "
         "cargo builds the engine's small Rust crate again, as a user's build does whenever the engine is built. "
-        f"Processor time of cargo and all it ran, {script['reps']} alternating rounds: best (median, min–max). "
-        f"Bounds: every family at most GCC 12's in this tree"
-        + (f", and GCC 12's at most {SCRIPT_GCC_BOUND} of its own at `{baseline}`." if baseline else "."),
+        f"Processor time of cargo and all it ran, {script['reps']} alternating rounds: best (median, min–max).",
         "",
-        "| compiler | this tree | vs GCC 12 | within the bound |"
+        "| compiler | this tree | vs GCC 12 |"
         + (f" at `{baseline}` | this tree vs `{baseline}` |" if baseline else ""),
-        "|---|--:|--:|---|" + ("--:|--:|" if baseline else ""),
+        "|---|--:|--:|" + ("--:|--:|" if baseline else ""),
     ]
     gcc = rows.get(("this tree", REFERENCE_COMPILER))
     for (tree, cxx), row in rows.items():
         if tree != "this tree":
             continue
         ratio = min(row["cpu"]) / min(gcc["cpu"]) if gcc else None
-        before = rows.get((baseline, cxx)) if baseline else None
-        against = min(row["cpu"]) / min(before["cpu"]) if before else None
-        if cxx == REFERENCE_COMPILER:
-            within = "" if against is None else ("yes" if against <= SCRIPT_GCC_BOUND else "no")
-        else:
-            within = "yes" if ratio is not None and ratio <= 1 else "no"
-        line = f"| {script['versions'][cxx]} | {spread(row['cpu'])} | {ratio_or_dash(ratio)} | {within} |"
+        line = f"| {script['versions'][cxx]} | {spread(row['cpu'])} | {ratio_or_dash(ratio)} |"
         if baseline:
+            before = rows.get((baseline, cxx))
+            against = min(row["cpu"]) / min(before["cpu"]) if before else None
             line += f" {spread(before['cpu']) if before else '–'} | {ratio_or_dash(against)} |"
         lines.append(line)
     lines.append("")
@@ -742,22 +638,21 @@ def expansion_lines(expansions):
     ours = [r for r in expansions["rows"] if r["tree"] == "this tree"]
     if not ours:
         return []
-    reference = {(c["case"], c["size"]): c["ir"] for c in (before or ours[0])["cases"]}
-    against = f"GCC at `{baseline}` (`{before['shown_flags']}`)" if before else "GCC 12 in this tree"
-    lines = [
-        "### 5e. Expansions with each family at its default level",
+    reference_row = before or ours[0]
+    reference = {(c["case"], c["size"]): c["ir"] for c in reference_row["cases"]}
+    against = (f"GCC's at `{baseline}`, compiled as that revision's build compiled it (`{before['shown_flags']}`)"
+               if before else f"{ours[0]['cxx']}'s in this tree")
+    lines = ["### 5c. Expansions with each family at its default level", ""] + measured(expansions) + [
+        "The engine benchmark built with each family's compiler, its library compiled as cargo's build compiles "
+        "it at the default level (the unit and the command, read from that build), and the instructions of one "
+        "expansion of each macro's case at its first size (callgrind), against " + against + ".",
         "",
-        "The engine benchmark built with each family's compiler and the flags its build script gives it at "
-        "cargo's default level (those that change the code), and the instructions of one expansion of each "
-        "macro's case at its first size (callgrind), against " + against + ". Bounds: at most "
-        f"{EXPANSION_BOUNDS[0]} times by the geometric mean, and no case above {EXPANSION_BOUNDS[1]} times.",
-        "",
-        "| case | " + (f"`{baseline}`, instructions | " if before else "")
+        "| case | " + ("`" + baseline + "`" if before else reference_row["cxx"]) + ", instructions | "
         + " | ".join(f"{r['cxx']} `{r['shown_flags']}`" for r in ours) + " |",
-        "|---|" + ("--:|" if before else "") + "--:|" * len(ours),
+        "|---|--:|" + "--:|" * len(ours),
     ]
     ratios = {r["cxx"]: [] for r in ours}
-    for case in (before or ours[0])["cases"]:
+    for case in reference_row["cases"]:
         key = (case["case"], case["size"])
         cells = []
         for row in ours:
@@ -766,116 +661,47 @@ def expansion_lines(expansions):
             if ratio:
                 ratios[row["cxx"]].append(ratio)
             cells.append(ratio_or_dash(ratio))
-        first = f"{reference[key]:,} | " if before else ""
-        lines.append(f"| {key[0]}/{key[1]} | {first}" + " | ".join(cells) + " |")
+        shown = f"{reference[key]:,}" if reference.get(key) else "–"
+        lines.append(f"| {key[0]}/{key[1]} | {shown} | " + " | ".join(cells) + " |")
     means = [geometric_mean(ratios[r["cxx"]]) for r in ours]
     worst = [max(ratios[r["cxx"]]) if ratios[r["cxx"]] else None for r in ours]
-    lead = "| geometric mean | " + ("| " if before else "")
-    lines.append(lead + " | ".join(ratio_or_dash(m) for m in means) + " |")
-    lines.append("| worst case | " + ("| " if before else "") + " | ".join(ratio_or_dash(w) for w in worst) + " |")
-    within = ["yes" if m is not None and m <= EXPANSION_BOUNDS[0] and w <= EXPANSION_BOUNDS[1] else "no"
-              for m, w in zip(means, worst)]
-    lines.append("| within the bounds | " + ("| " if before else "") + " | ".join(within) + " |")
+    lines.append("| geometric mean | | " + " | ".join(ratio_or_dash(m) for m in means) + " |")
+    lines.append("| largest | | " + " | ".join(ratio_or_dash(w) for w in worst) + " |")
     lines.append("")
-    return lines
-
-
-def demo_lines(demo):
-    rows = {r["cxx"]: r for r in demo["rows"]}
-    lines = [
-        "### 5b. The demo's clean build",
-        "",
-        f"`{demo['command']}` as a user runs it, with `CXX=g++` and with `CXX=clang++`, a fresh target directory "
-        f"each run, cargo's home warm, {demo['reps']} runs of each, alternating. Wall time: best (median, "
-        f"min–max). Bound: Clang's best at most {DEMO_BOUND} times GCC's.",
-        "",
-        "| CXX | compiler | wall: best (median, min–max) | processor time, median | vs g++ (best) |",
-        "|---|---|--:|--:|--:|",
-    ]
-    gcc_best = min(rows["g++"]["wall"]) if "g++" in rows else None
-    for cxx, row in rows.items():
-        ratio = min(row["wall"]) / gcc_best if gcc_best else None
-        lines.append(f"| `{cxx}` | {demo['versions'][cxx]} | {spread(row['wall'])} "
-                     f"| {fmt_time(statistics.median(row['cpu']))} | {ratio_or_dash(ratio)} |")
-    lines.append("")
-    return lines
-
-
-def app_compilers_lines(app):
-    keyed = {(r["addition"], r["cxx"], r["native"], r["jobs"]): r["wall"] for r in app["rows"]}
-    lines = [
-        "### 5c. The typical application with each compiler",
-        "",
-        "The application of section 4, built with nothing added, with strum's derives, and with this library "
-        "whose engine `CXX=g++` or `CXX=clang++` compiles (the builds without it compile no C++ and are "
-        f"shared), in the same alternating rounds; {app['reps']} runs of each. *talvex − strum* is this "
-        "library's marginal cost above strum's, of the medians and of the best runs. Bounds, for `CXX=clang++`: "
-        "with cc in the graph at most "
-        + " and ".join(f"+{APP_BOUNDS_NATIVE[j]:.1f} s at `-j{j}`" for j in sorted(APP_BOUNDS_NATIVE, reverse=True))
-        + "; without it no more than GCC's when the bound was set, "
-        + " and ".join(f"+{APP_GCC_BEFORE[j]:.2f} s at `-j{j}`" for j in sorted(APP_GCC_BEFORE, reverse=True))
-        + " (GCC's in this run is in the table beside it).",
-        "",
-        "| cc in the graph | jobs | nothing added | + strum | + talvex, g++ | + talvex, clang++ "
-        "| talvex − strum, g++: median | best | talvex − strum, clang++: median | best | bound for clang++ "
-        "| within it |",
-        "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|",
-    ]
-    for native in (True, False):
-        for jobs in sorted(app["jobs"]):
-            walls = {name: keyed.get(key) for name, key in (
-                ("none", ("none", None, native, jobs)), ("strum", ("strum", None, native, jobs)),
-                ("g++", ("talvex", "g++", native, jobs)), ("clang++", ("talvex", "clang++", native, jobs)))}
-            if not all(walls.values()):
-                continue
-            median = {name: statistics.median(w) for name, w in walls.items()}
-            best = {name: min(w) for name, w in walls.items()}
-
-            def over_strum(pick, cxx):
-                return (pick[cxx] - pick["none"]) - (pick["strum"] - pick["none"])
-
-            clang_median = over_strum(median, "clang++")
-            bound = (APP_BOUNDS_NATIVE if native else APP_GCC_BEFORE).get(jobs)
-            within = "–" if bound is None else ("yes" if clang_median <= bound else "no")
-            bound_text = "–" if bound is None else signed(bound)
-            lines.append(
-                f"| {'yes' if native else 'no'} | {jobs} | {fmt_time(median['none'])} | {fmt_time(median['strum'])} "
-                f"| {fmt_time(median['g++'])} | {fmt_time(median['clang++'])} "
-                f"| {fmt_time(over_strum(median, 'g++'))} | {fmt_time(over_strum(best, 'g++'))} "
-                f"| {fmt_time(clang_median)} | {fmt_time(over_strum(best, 'clang++'))} "
-                f"| {bound_text} | {within} |"
-            )
-    lines += ["", "Build times are medians; *within it* reads the bound on the medians.", ""]
     return lines
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out", default=str(REPO / "bench" / "REPORT.md"))
-    parser.add_argument("--notes", help="a Markdown file whose text is put at the end")
     args = parser.parse_args()
+    results = {name: load(f"{name}.json") for name in ("engine", "compile", "compile_optimised", "build", "app")}
+    compilers = load("compilers.json") or {}
+    stamped = [r for r in [*results.values(), *compilers.values()] if r]
     lines = [
         "# Performance report",
         "",
-        "Written by `bench/run`; every figure below comes from one run of it on the machine named here; a "
-        "section that states its own dates was measured in a run of its own. The "
-        "machine is shared, so figures are medians and comparisons are ratios measured in the same run.",
+        "Written by `bench/run` from the results of its parts. Each section says when it was measured, on which "
+        "revision of the tree and in how long; sections measured apart are compared only within themselves. The "
+        "machine is shared with other work, so times are medians or bests of alternating runs, comparisons are "
+        "ratios measured in the same run, and the instruction counts of valgrind, which do not vary from run to "
+        "run, stand beside the times where they can be taken. Nothing here is held to a bound. What these "
+        "figures and other measurements showed, and what was changed for them, is in "
+        "[FINDINGS.md](FINDINGS.md).",
         "",
-        f"- date: {datetime.datetime.now(datetime.timezone.utc).strftime('%Y-%m-%d %H:%M UTC')}",
-        f"- machine: {os.cpu_count()} cores (nproc), {cpu_model()}, load average at the end "
+        f"- written: {datetime.datetime.now(datetime.timezone.utc).strftime('%Y-%m-%d %H:%M UTC')}",
+        f"- machine: {os.cpu_count()} cores (nproc), {cpu_model()}, load average when written "
         f"{', '.join(f'{x:.1f}' for x in os.getloadavg())}",
         f"- compilers: {first_line(['rustc', '--version'])}; {first_line(['c++', '--version'])}",
         "",
     ]
-    engine, ir = load("engine.json"), load("engine_ir.json")
-    ir_before = load("engine_ir_before.json")
-    if engine:
-        lines += engine_section(engine, ir, ir_before and ir_before["rows"], ir_before and ir_before["baseline"],
-                                load("engine_ir_optimised.json"))
-    compile_data = load("compile.json")
-    if compile_data:
-        lines += compile_section(compile_data)
-    optimised = load("compile_optimised.json")
+    if any(r.get("quick") for r in stamped):
+        lines += ["**Sections marked as a quick look come from `QUICK=1 bench/run`: not figures to quote.**", ""]
+    if results["engine"]:
+        lines += engine_section(results["engine"])
+    default, optimised = results["compile"], results["compile_optimised"]
+    if default:
+        lines += compile_section(default)
     if optimised:
         lines += compile_section(
             optimised,
@@ -884,18 +710,13 @@ def main():
             "(`[profile.dev.build-override] opt-level = 3`): the macros and their engine (which the build "
             "script then compiles at `-O2`), the floor, and the peers with syn, quote and proc-macro2. ",
         )
-    lines += own_section(compile_data, optimised) + targets_section(compile_data, optimised)
-    build = load("build.json")
-    if build:
-        lines += build_section(build) + build_phases(build)
-    app = load("app.json")
-    if app:
-        lines += app_section(app)
-    compilers = load("compilers.json")
+    lines += own_section(default, optimised)
+    if results["build"]:
+        lines += build_section(results["build"]) + build_phases(results["build"])
+    if results["app"]:
+        lines += app_section(results["app"])
     if compilers:
         lines += compilers_section(compilers)
-    if args.notes:
-        lines += [Path(args.notes).read_text().rstrip(), ""]
     Path(args.out).write_text("\n".join(lines))
     print(f"wrote {args.out}")
 

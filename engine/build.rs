@@ -13,68 +13,20 @@
 //!
 //! The rest is this build's own, chosen for what users wait for: the clean
 //! build of an application that uses the macros, where the engine competes
-//! with the application's other crates for cargo's jobs. Figures are the
-//! instructions a compiler executes for the engine (cachegrind) and its
-//! processor time, on the command line this build gives it (`bench/run
-//! compilers`, bench/REPORT.md, section 5), and the instructions of
-//! expansions (callgrind, `bench/run engine`); the application builds are
-//! in bench/REPORT.md, sections 4 and 5c.
+//! with the application's other crates for cargo's jobs. Each choice, and the
+//! finding of bench/FINDINGS.md that measured it:
 //!
-//! - All sources compile as one translation unit, a generated file that
-//!   includes them. They share most of their headers and templates, which
-//!   every unit parses and instantiates anew: two units cost a fifth more
-//!   than one, four two thirds more, one object per source three and a half
-//!   times as much. A single compile also runs on the build script's own
-//!   job, so the build takes no tokens from cargo's jobserver and needs no
-//!   client of it (the jobserver and libc crates were two seconds of compile
-//!   of their own in an application's build).
-//! - The optimisation level follows cargo's `OPT_LEVEL` for this package,
-//!   which is 0 for proc macros and what they depend on in dev and release
-//!   alike, unless the user raises it (`[profile.dev.build-override]`, or
-//!   this package by name). At 0 it is `g` for GCC, with its inlining of
-//!   functions called once, the hot paths being written to need no
-//!   inlining: expansions take 1.45 times the instructions they take at 1
-//!   (the geometric mean of 11 cases of the engine benchmark, 10 variants
-//!   or 5 fields) for two thirds of the compile's instructions at 1. Level
-//!   0 costs as much to compile and expanded 6.7 times slower when measured.
-//! - At 0, the sources whose own code is a small share of an expansion
-//!   (`UNOPTIMISED`) come last in the unit, between pragmas that leave them
-//!   unoptimised, with every compiler; and GCC leaves out four passes of
-//!   `g` that cost its compile more than they gain (`GCC_PASSES_LEFT_OUT`).
-//!   GCC 12 compiles the engine so in 7.3 G instructions (1.06 s), against
-//!   8.1 G (1.16 s) without either and 12.3 G at 1, GCC 11 in 7.8 G against
-//!   9.2 G; expansions take 1.04 times the instructions they take without
-//!   either (1.05 at worst). GCC's manual calls its optimize pragma a tool
-//!   for debugging, not for production code: here it does no more than set
-//!   the level of whole sources, read after all the others, and every test
-//!   of the crates runs against that unit.
-//! - Clang reads `g` as 1, whose inliner and the passes it runs took most
-//!   of its compile: 4.4 s with Clang 14, 2.7 times GCC's. At 0 it gets `z`,
-//!   its cheapest optimising level, without its alias analysis by types,
-//!   which buys the engine nothing but compile time. Clang 14 then compiles
-//!   the engine in 8.0 G instructions (1.21 s), Clang 19 in 7.3 G (1.13 s),
-//!   against 11.6 G and 1.68 s at `s` and 21.1 G at 1, and expansions take
-//!   1.02 and 0.97 times the instructions they took with GCC before these
-//!   choices (worst cases 1.08 and 1.01). None of the twenty documented
-//!   flags tried cut Clang's compile by even 1%; of the code generator's
-//!   own options (`-mllvm`), which promise nothing across versions, the two
-//!   that cut it slow expansions past 1.1 times GCC's (`-fast-isel`, 3%
-//!   off) or crash Clang 14 when debug information is asked for
-//!   (`-optimize-regalloc=false`, 7% off). clang-cl, which reads `/O1` as
-//!   `-Os`, gets `-Oz` and the same pragmas: 1.39 s against 1.46 s without,
-//!   most of the rest being MSVC's standard headers (0.37 s alone, GCC's
-//!   0.17 s).
-//! - MSVC has no `g`: at 0 it gets 1, the cold sources unoptimised by its
-//!   own pragma, which cuts cl.exe's compile from 3.3 s to 2.7 s of
-//!   processor time (under Wine). Less inlining would cost it less still
-//!   (`/Ob0` 1.6 s) but expand far slower, as without inlining with Clang
-//!   (2.6 times the instructions), which cannot be measured here.
-//! - A raised level is what the user asked for, with every compiler: 1
-//!   gives 1, 2 and 3 give 2 (GCC 12: 19.6 G to compile, expansions at 0.62
-//!   of `g`'s instructions), `s` and `z` give `s` (14.1 G, expansions hardly
-//!   faster than `g`); MSVC gets 2 for 2 and 3, and 1 otherwise.
-//! - No debug information, which would make the engine's compile a third
-//!   dearer for the engine's developers alone; they have the CMake build.
+//! - all sources as one unit, on the build script's own job (B1, B3);
+//! - the level follows cargo's `OPT_LEVEL`, raised only when asked (O1);
+//! - GCC at the default level: `g`, inlining functions called once (B3);
+//! - GCC at the default level leaves out `GCC_PASSES_LEFT_OUT` (B4);
+//! - Clang and clang-cl at the default level: `z`, no strict aliasing (B4, B5);
+//! - MSVC at the default level, having no `g`: 1 (B4);
+//! - at the default level, the `UNOPTIMISED` sources last, unoptimised (B4);
+//! - no debug information (B8).
+//!
+//! And a check of what holds the engine's version line (its links value and
+//! `VERSION_HEADER`), which two majors in one graph rely on.
 
 use std::env;
 use std::fs;
@@ -96,7 +48,7 @@ struct EngineFiles {
 /// run once per invocation and leave the work to the parser and the
 /// emitter, the grammar below an item's outline, and the builders of errors,
 /// generics and attribute options. Every compiler leaves them unoptimised
-/// at the default level; see the opening comment.
+/// at the default level (bench/FINDINGS.md, B4).
 const UNOPTIMISED: [&str; 11] = [
     "config/",
     "encode/",
@@ -124,6 +76,10 @@ const CLANG_OPTIMISER_OFF: OptimiserOff = OptimiserOff {
     on: "#pragma clang optimize on",
 };
 
+/// GCC's manual calls its optimize pragma a tool for debugging, not for
+/// production code: here it does no more than set the level of whole
+/// sources, read after all the others, and every test of the crates runs
+/// against that unit.
 const GCC_OPTIMISER_OFF: OptimiserOff = OptimiserOff {
     off: "#pragma GCC push_options\n#pragma GCC optimize (\"O0\")",
     on: "#pragma GCC pop_options",
@@ -135,8 +91,8 @@ const MSVC_OPTIMISER_OFF: OptimiserOff = OptimiserOff {
 };
 
 /// The passes of GCC's level `g` that the engine's compile leaves out at the
-/// default level: each took 1 to 2.5% of GCC 12's instructions for it, and
-/// together they cost expansions 2% (see the opening comment).
+/// default level: each cost the compile more than it gained expansions
+/// (bench/FINDINGS.md, B4).
 const GCC_PASSES_LEFT_OUT: [&str; 4] = [
     "-fno-forward-propagate",
     "-fno-guess-branch-probability",
@@ -310,7 +266,8 @@ fn engine_build(engine: &Path) -> (cc::Build, Option<OptimiserOff>) {
         if level == Optimisation::Default && compiler.is_like_clang() {
             // Clang reads `g` as 1, whose inlining costs it most of its
             // compile: `z` is its cheapest optimising level. Its alias
-            // analysis by types buys the engine nothing but compile time.
+            // analysis by types buys the engine nothing but compile time
+            // (B4).
             build.opt_level_str("z").flag("-fno-strict-aliasing");
         } else {
             build.opt_level_str(level.gnu_level());
@@ -318,9 +275,9 @@ fn engine_build(engine: &Path) -> (cc::Build, Option<OptimiserOff>) {
         build.flag("-Wpedantic");
         if level == Optimisation::Default && compiler.is_like_gnu() {
             // GCC's level `g` leaves out the inlining of functions called
-            // once, which here makes the compile no dearer (2% cheaper) and
-            // expansions a tenth cheaper; the passes it keeps that cost the
-            // compile more than they gain expansions are left out.
+            // once, which here costs the compile nothing and makes
+            // expansions cheaper (B3); the passes it keeps that cost the
+            // compile more than they gain expansions are left out (B4).
             build
                 .flag("-finline-functions-called-once")
                 .flags(GCC_PASSES_LEFT_OUT);
