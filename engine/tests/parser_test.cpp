@@ -506,6 +506,14 @@ TEST(ItemParser, MalformedItemsAreErrorsNotCrashes) {
       {"#[a]", "unexpected end of input, expected one of: `struct`, `enum`, `union`"},
       {"#", "expected one of: `struct`, `enum`, `union`"},
       {"pub(in) struct S;", "unexpected end of input, expected identifier"},
+      {"struct S<const N>;", "expected `:`"},
+      // Within expressions, blocks and patterns.
+      {"enum E { A = { let x = 1 x } }", "expected `;`"},
+      {"enum E { A = { impl X { a b } 1 } }", "expected `!`"},
+      {"enum E { A = { fn f {} 1 } }", "expected `(`"},
+      {"enum E { A = match x { + => 1 } }", "expected pattern"},
+      {"enum E { A = if let x = y && z {} }", "let chains are only allowed in Rust 2024 or later"},
+      {"enum E { A = if let x = y || z {} }", "`||` operators are not supported in let chain conditions"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.source), c.message) << c.source;
 }
