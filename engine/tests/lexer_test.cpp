@@ -438,7 +438,8 @@ TEST(LexTemplate, ReadsTemplatesAsTheSourceLexerDoes) {
       "fn f<'de, D: X<'de>>(d: D) where D: 'static {}",
       "\"a\\\"b\\n\\t\\0\\\\ c\" \"é\" \"\\u{e9}\" x",
       "a::<T>() ..= ... <<= >>= != -> =>; $x:expr",
-      "r#match r#type _ r_ br_x self.0 x.1.2 1..2 1.foo() 2.5 1usize",
+      "r#match r#type _ r_ br_x self.0 x.1.2 1..2 1.foo() 2.5 1usize r#a",
+      "a / b /",
       "'c' '\\'' '\\\\' '\\u{e9}' 'é' '_' 'a: loop {}",
       "",
   };

@@ -405,6 +405,7 @@ TEST(ItemParser, EveryTypeForm) {
       {"for<'a> fn(&'a u8) -> &'a u8", F::FnPointer, ""},
       {"dyn A + Send + 'a", F::TraitObject, ""},
       {"dyn for<'a> Fn(&'a u8)", F::TraitObject, ""},
+      {"dyn ::std::any::Any", F::TraitObject, ""},
       {"impl Iterator<Item = u8> + Clone", F::ImplTrait, ""},
       {"impl Fn() -> u8", F::ImplTrait, ""},
       {"m!(a, b)", F::Macro, ""},
@@ -512,6 +513,9 @@ TEST(ItemParser, MalformedItemsAreErrorsNotCrashes) {
       {"enum E { A = { impl X { a b } 1 } }", "expected `!`"},
       {"enum E { A = { fn f {} 1 } }", "expected `(`"},
       {"enum E { A = match x { + => 1 } }", "expected pattern"},
+      {"enum E { A = match x { (a |) => 1 } }", "unexpected end of input, expected pattern"},
+      {"enum E { A = { impl X { 1 } 2 } }", "expected item"},
+      {"struct S(*u8);", "expected `mut` or `const` keyword in raw pointer type"},
       {"enum E { A = if let x = y && z {} }", "let chains are only allowed in Rust 2024 or later"},
       {"enum E { A = if let x = y || z {} }", "`||` operators are not supported in let chain conditions"},
   };
