@@ -463,6 +463,7 @@ TEST(LexTemplate, WhatTemplatesDoNotHoldIsAPanic) {
       {"a /* note */", "malformed template at 1:3: comments are not read in templates"},
       {"é", "malformed template at 1:1: unknown start of token: \\u{e9}"},
       {"\\", "malformed template at 1:1: unknown start of token: \\"},
+      {"\x80", "malformed template at 1:1: invalid UTF-8"},
   };
   for (const Case& c : cases) {
     std::string message;
