@@ -107,6 +107,7 @@ TEST(Grammar, AnExpressionFailsAtItsFirstOffendingToken) {
       {"enum E { A = a b }", "b"},      {"enum E { A = 1 2, B }", "2"},   {"enum E { A = struct }", "struct"},
       {"enum E { A = { a, b } }", ","}, {"#[doc = 1 2] struct S;", "2"},  {"#[x = 1, 2] struct S;", ","},
       {"struct S([u8; a b]);", "b"},    {"struct S(Foo<{ a b }>);", "b"}, {"enum E { A = |a, b| a c }", "c"},
+      {"enum E { A = 1 -> 2 }", "->"},
   };
   for (const Expect& c : cases) {
     const LexedSource lexed = lex(c.item);

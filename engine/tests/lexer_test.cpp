@@ -101,6 +101,59 @@ TEST(Lexer, UnicodeIdentifiersEndAtNonIdentifierCharacters) {
   });
 }
 
+std::string utf8(std::uint32_t cp) {
+  if (cp < 0x80) return std::string(1, static_cast<char>(cp));
+  std::string out;
+  const int continuation_bytes = cp < 0x800 ? 1 : cp < 0x10000 ? 2 : 3;
+  constexpr unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
+  out += static_cast<char>(kLead[continuation_bytes] | (cp >> (6 * continuation_bytes)));
+  for (int k = continuation_bytes - 1; k >= 0; --k) out += static_cast<char>(0x80 | ((cp >> (6 * k)) & 0x3F));
+  return out;
+}
+
+// Unicode's pattern syntax and pattern white space, which it promises never
+// to let into an identifier, end one wherever they stand, and so do the other
+// characters no identifier holds: spaces, format characters, currency signs,
+// emoji, private use, specials, tags, fullwidth and vertical punctuation. The
+// letters and connectors beside them are identifier characters, as rustc has
+// them (`･`, U+FF65, since Unicode 15.1).
+TEST(Identifiers, WhichCharactersAnIdentifierHolds) {
+  struct Range {
+    std::uint32_t first, last;
+  };
+  // Pattern_Syntax and Pattern_White_Space outside ASCII.
+  const Range pattern[] = {
+      {0x0085, 0x0085}, {0x00A1, 0x00A7}, {0x00A9, 0x00A9}, {0x00AB, 0x00AC}, {0x00AE, 0x00AE}, {0x00B0, 0x00B1},
+      {0x00B6, 0x00B6}, {0x00BB, 0x00BB}, {0x00BF, 0x00BF}, {0x00D7, 0x00D7}, {0x00F7, 0x00F7}, {0x200E, 0x2029},
+      {0x2030, 0x203E}, {0x2041, 0x2053}, {0x2055, 0x205E}, {0x2190, 0x245F}, {0x2500, 0x2775}, {0x2794, 0x2BFF},
+      {0x2E00, 0x2E7F}, {0x3001, 0x3003}, {0x3008, 0x3020}, {0x3030, 0x3030}, {0xFD3E, 0xFD3F}, {0xFE45, 0xFE46},
+  };
+  const std::uint32_t others[] = {0x00A0,  0x00AD,   0x2000,  0x200B, 0x3000, 0xFEFF, 0x20AC, 0x20B9,
+                                  0x3004,  0x1F600,  0x1F980, 0xE000, 0xF8FF, 0xFFFD, 0xFFFF, 0xE0001,
+                                  0xF0000, 0x10FFFF, 0xFF01,  0xFF0C, 0xFF1A, 0xFF1F, 0xFF3B, 0xFF5B,
+                                  0xFF61,  0xFF64,   0xFE10,  0xFE30, 0xFE31, 0xFE50, 0xFE6B};
+  auto never_in_ident = [](std::uint32_t cp) {
+    EXPECT_FALSE(is_valid_ident(concat({"a", utf8(cp), "b"}))) << std::hex << cp;
+    EXPECT_FALSE(is_valid_ident(concat({utf8(cp), "b"}))) << std::hex << cp;
+  };
+  for (const Range& r : pattern) {
+    for (std::uint32_t cp = r.first; cp <= r.last; ++cp) never_in_ident(cp);
+  }
+  for (const std::uint32_t cp : others) never_in_ident(cp);
+
+  const std::uint32_t first_or_later[] = {0x00AA, 0x00B5, 0x00BA, 0x00C0, 0x00D8, 0x00F8, 0x3005,
+                                          0x3006, 0x3007, 0x3031, 0xFF21, 0xFF41, 0xFF66};
+  const std::uint32_t only_later[] = {0x00B7, 0x203F, 0x2040, 0x2054, 0xFE33, 0xFE34, 0xFE4D, 0xFF3F, 0xFF65, 0x30FB};
+  for (const std::uint32_t cp : first_or_later) {
+    EXPECT_TRUE(is_valid_ident(concat({utf8(cp), "b"}))) << std::hex << cp;
+    EXPECT_TRUE(is_valid_ident(concat({"a", utf8(cp), "b"}))) << std::hex << cp;
+  }
+  for (const std::uint32_t cp : only_later) EXPECT_TRUE(is_valid_ident(concat({"a", utf8(cp), "b"}))) << std::hex << cp;
+  for (const std::uint32_t cp : {0x00B7, 0x203F, 0x2054, 0xFE4D, 0xFF3F}) {
+    EXPECT_FALSE(is_valid_ident(concat({utf8(cp), "b"}))) << std::hex << cp;
+  }
+}
+
 TEST(Lexer, LifetimesAndCharacterLiterals) {
   expect_tokens({
       {"'a", "'~ a"},
@@ -261,6 +314,7 @@ TEST(Lexer, ErrorsCarryTheirLocation) {
       {"\\", "unknown start of token: \\", 1, 1},
       {"a `b`", "unknown start of token: `", 1, 3},
       {"a\n\x01", "unknown start of token: \\u{1}", 2, 1},
+      {std::string_view("a\0", 2), "unknown start of token: \\u{0}", 1, 2},
       {"a \xE2\x86\x92 b", "unknown start of token: \\u{2192}", 1, 3},
       {"smile\xF0\x9F\x98\x80", "unknown start of token: \\u{1f600}", 1, 6},
       {"a\xC2\xA0"
@@ -364,16 +418,16 @@ TEST(LexTemplate, TokensGetTheCallSiteSpan) {
 }
 
 TEST(LexTemplate, PlainStringLiteralsBecomeValues) {
-  const TokenStream t = lex_template(R"("{}" "a\"b\\c\n\t\0\'" "\x41" 1 'c' '\n' 1.5f32 0x1F)");
+  const TokenStream t = lex_template(R"("{}" "a\"b\\c\n\t\r\0\'" "\x41" 1 'c' '\n' 1.5f32 0x1F)");
   ASSERT_EQ(t.size(), 8u);
   EXPECT_EQ(t[0].literal_form, LiteralForm::String);
   EXPECT_EQ(t.text(0), "{}");
   EXPECT_EQ(t[1].literal_form, LiteralForm::String);
-  EXPECT_EQ(t.text(1), std::string_view("a\"b\\c\n\t\0'", 9));
+  EXPECT_EQ(t.text(1), std::string_view("a\"b\\c\n\t\r\0'", 10));
   // Everything else stays source text, for the host to parse.
   for (std::size_t i = 2; i < t.size(); ++i) EXPECT_EQ(t[i].literal_form, LiteralForm::Source) << i;
   EXPECT_EQ(t.text(2), "\"\\x41\"");
-  EXPECT_EQ(to_string(t), R"("{}" "a\"b\\c\n\t\0'" "\x41" 1 'c' '\n' 1.5f32 0x1F)");
+  EXPECT_EQ(to_string(t), R"("{}" "a\"b\\c\n\t\r\0'" "\x41" 1 'c' '\n' 1.5f32 0x1F)");
 }
 
 // What a template may hold, it reads as the lexer of whole files does.
@@ -384,7 +438,8 @@ TEST(LexTemplate, ReadsTemplatesAsTheSourceLexerDoes) {
       "fn f<'de, D: X<'de>>(d: D) where D: 'static {}",
       "\"a\\\"b\\n\\t\\0\\\\ c\" \"é\" \"\\u{e9}\" x",
       "a::<T>() ..= ... <<= >>= != -> =>; $x:expr",
-      "r#match r#type _ r_ br_x self.0 x.1.2 1..2 1.foo() 2.5 1usize",
+      "r#match r#type _ r_ br_x self.0 x.1.2 1..2 1.foo() 2.5 1usize r#a",
+      "a / b /",
       "'c' '\\'' '\\\\' '\\u{e9}' 'é' '_' 'a: loop {}",
       "",
   };
@@ -408,6 +463,7 @@ TEST(LexTemplate, WhatTemplatesDoNotHoldIsAPanic) {
       {"a /* note */", "malformed template at 1:3: comments are not read in templates"},
       {"é", "malformed template at 1:1: unknown start of token: \\u{e9}"},
       {"\\", "malformed template at 1:1: unknown start of token: \\"},
+      {"\x80", "malformed template at 1:1: invalid UTF-8"},
   };
   for (const Case& c : cases) {
     std::string message;

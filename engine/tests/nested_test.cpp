@@ -156,6 +156,12 @@ TEST(NestedOptions, ErrorsPointAtTheOffendingToken) {
       parse_nested(literal.decl(), [](const NestedOption&, TokenRange&) { return std::optional<ParseError>(); });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->span, literal.tokens[6].span);
+  // A list that ends where a name is due fails at the attribute's last token.
+  const Attr unfinished("#[x(a::)]");
+  const std::optional<ParseError> at_end =
+      parse_nested(unfinished.decl(), [](const NestedOption&, TokenRange&) { return std::optional<ParseError>(); });
+  ASSERT_TRUE(at_end);
+  EXPECT_EQ(at_end->span, unfinished.tokens[8].span);  // `]`
 }
 
 }  // namespace

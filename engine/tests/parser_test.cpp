@@ -405,6 +405,7 @@ TEST(ItemParser, EveryTypeForm) {
       {"for<'a> fn(&'a u8) -> &'a u8", F::FnPointer, ""},
       {"dyn A + Send + 'a", F::TraitObject, ""},
       {"dyn for<'a> Fn(&'a u8)", F::TraitObject, ""},
+      {"dyn ::std::any::Any", F::TraitObject, ""},
       {"impl Iterator<Item = u8> + Clone", F::ImplTrait, ""},
       {"impl Fn() -> u8", F::ImplTrait, ""},
       {"m!(a, b)", F::Macro, ""},
@@ -506,6 +507,18 @@ TEST(ItemParser, MalformedItemsAreErrorsNotCrashes) {
       {"#[a]", "unexpected end of input, expected one of: `struct`, `enum`, `union`"},
       {"#", "expected one of: `struct`, `enum`, `union`"},
       {"pub(in) struct S;", "unexpected end of input, expected identifier"},
+      {"struct S<const N>;", "expected `:`"},
+      // Within expressions, blocks and patterns.
+      {"enum E { A = { let x = 1 x } }", "expected `;`"},
+      {"enum E { A = { impl X { a b } 1 } }", "expected `!`"},
+      {"enum E { A = { fn f {} 1 } }", "expected `(`"},
+      {"enum E { A = match x { + => 1 } }", "expected pattern"},
+      {"enum E { A = match x { (a |) => 1 } }", "unexpected end of input, expected pattern"},
+      {"enum E { A = { let A | B = x; 1 } }", "`let` bindings require top-level or-patterns in parentheses"},
+      {"enum E { A = { impl X { 1 } 2 } }", "expected item"},
+      {"struct S(*u8);", "expected `mut` or `const` keyword in raw pointer type"},
+      {"enum E { A = if let x = y && z {} }", "let chains are only allowed in Rust 2024 or later"},
+      {"enum E { A = if let x = y || z {} }", "`||` operators are not supported in let chain conditions"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.source), c.message) << c.source;
 }
@@ -564,6 +577,15 @@ TEST(ItemParser, DeepContentsAreCheckedAndKeptWhole) {
   EXPECT_EQ(p.item().data.variants.at(1).name.text, "B");
   EXPECT_EQ(error_of(concat("enum E { A = ", parens, "1 2", closing, " }")), "expected `,`");
   EXPECT_EQ(error_of(concat("struct S(", deep_type("u8 u8"), ");")), "expected `,`");
+  // At every depth, whether read at once or later, a group before a `+` holds
+  // one type, and an unclosed `<` fails as it does at the top.
+  for (std::size_t depth = 1; depth <= 100; ++depth) {
+    const std::string open(depth, '('), close(depth, ')');
+    EXPECT_NE(error_of(concat("struct S(", open, "(u8, u8) + Send", close, ");")), "") << depth;
+  }
+  std::string unclosed;
+  for (int i = 0; i < 40; ++i) unclosed += "Tr<";
+  EXPECT_EQ(error_of(concat("struct S<T: ", unclosed, "u8>;")), error_of("struct S<T: Tr<u8>;"));
 }
 
 TEST(ItemParser, NestedGenericArgumentsParseInLinearTime) {

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -34,12 +35,15 @@ ToolRun run_tool(std::vector<std::string_view> args, std::string_view stdin_text
   return {status, out.str(), err.str()};
 }
 
-// A file that the test removes when done.
+// A file that the test removes when done, its name drawn at random too: the
+// same test run by two builds at once (the checks run side by side) must not
+// write one file.
 class TempFile {
  public:
   explicit TempFile(std::string_view contents)
       : path_(::testing::TempDir() + "talvex_expand_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".rs") {
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+              std::to_string(std::random_device{}()) + ".rs") {
     std::ofstream(path_, std::ios::binary) << contents;
   }
   ~TempFile() { std::remove(path_.c_str()); }
