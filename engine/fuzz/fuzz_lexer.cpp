@@ -127,11 +127,15 @@ bool in_template_language(const TokenStream& s) {
 // The bytes as a template holds them. What is a file's, only the source
 // lexer reads, as it does a byte order mark: a shebang line, which it skips at
 // the start (behind a space no text is at a file's start), and CR LF line
-// ends, which it reads as LF.
+// ends, which it reads as LF (here no CR is left before an LF, so that none
+// is made of `\r\r\n` either).
 std::string template_text(std::string_view source) {
   std::string text = " ";
-  for (std::size_t i = 0; i < source.size(); ++i) {
-    if (source[i] != '\r' || i + 1 >= source.size() || source[i + 1] != '\n') text += source[i];
+  for (const char c : source) {
+    if (c == '\n') {
+      while (text.back() == '\r') text.pop_back();
+    }
+    text += c;
   }
   return text;
 }
