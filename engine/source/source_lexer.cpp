@@ -285,7 +285,7 @@ class Lexer {
     const char first = peek(1);
     if (ident_char(pos_ + 1, true) > 0) {
       std::size_t name_start = pos_ + 1;
-      // A raw name needs a name after its `r#`, as a raw identifier does.
+      // `'r#` starts a raw name only where a name follows, as `r#` does elsewhere.
       const bool raw = first == 'r' && peek(2) == '#' && ident_char(pos_ + 3, true) > 0;
       std::size_t end = raw ? ident_end(pos_ + 3) : ident_end(name_start);
       const std::string_view name = src_.substr(name_start, end - name_start);
