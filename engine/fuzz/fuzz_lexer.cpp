@@ -88,15 +88,25 @@ std::size_t skip_while(std::string_view text, std::size_t at, bool (*in_run)(cha
   return at;
 }
 
+// Whether what a character literal holds is one character or one escape
+// (`\n`, `\'`, `\u{e9}`), as the compiler asks; the source lexer does not
+// read escapes.
+bool is_one_character(std::string_view inside) {
+  if (inside.starts_with('\\')) return inside.size() >= 2 && inside.find_first_of("\\'", 2) == std::string_view::npos;
+  std::uint32_t code_point = 0;
+  return !inside.empty() && decode_utf8(inside, 0, code_point) == inside.size();
+}
+
 // Whether a literal is of the forms templates are written in, which the
-// template lexer reads by Rust's rules: a string or a character without a
-// suffix, or a number of decimal digits, a fraction when a digit follows the
-// point, and a suffix. Text outside them (`2.`, `1e+5`, `"a"x`) it reads by
-// simpler rules of its own, where no template holds such a literal.
+// template lexer reads by Rust's rules: a string without a suffix, a
+// character of one character without a suffix, or a number of decimal
+// digits, a fraction when a digit follows the point, and a suffix. Text
+// outside them (`2.`, `1e+5`, `"a"x`, `'\'\''`) it reads by simpler rules of
+// its own, where no template holds such a literal.
 bool is_template_literal(std::string_view text) {
   switch (text[0]) {
-    case '"':
-    case '\'': return text.size() >= 2 && text.back() == text[0];
+    case '"': return text.size() >= 2 && text.back() == '"';
+    case '\'': return text.size() >= 3 && text.back() == '\'' && is_one_character(text.substr(1, text.size() - 2));
     default: break;
   }
   if (!is_digit(text[0])) return false;
