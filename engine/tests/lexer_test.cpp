@@ -171,6 +171,8 @@ TEST(Lexer, LifetimesAndCharacterLiterals) {
       {"'\\n' 'x'", "L('\\n') L('x')"},
       {"b'x' b'\\'' b'\\x7f'", "L(b'x') L(b'\\'') L(b'\\x7f')"},
       {"'a' 'b", "L('a') '~ b"},
+      {"'r#a 'r#match", "'~ r#a '~ r#match"},
+      {"'r#; 'r #a", "'~ r #~ ; '~ r # a"},
   });
 }
 
@@ -329,6 +331,8 @@ TEST(Lexer, ErrorsCarryTheirLocation) {
       {"(\n  [", "unclosed delimiter", 2, 3},
       {"(\nx\n", "unclosed delimiter", 1, 1},
       {"r#_", "`_` cannot be a raw identifier", 1, 1},
+      {"<'r#crate>", "`crate` cannot be a raw lifetime", 1, 2},
+      {"'r#_", "`_` cannot be a raw lifetime", 1, 1},
   };
   expect_errors(cases);
 }

@@ -285,9 +285,13 @@ class Lexer {
     const char first = peek(1);
     if (ident_char(pos_ + 1, true) > 0) {
       std::size_t name_start = pos_ + 1;
-      std::size_t end = (first == 'r' && peek(2) == '#') ? ident_end(pos_ + 3) : ident_end(name_start);
+      // `'r#` starts a raw name only where a name follows, as `r#` does elsewhere.
+      const bool raw = first == 'r' && peek(2) == '#' && ident_char(pos_ + 3, true) > 0;
+      std::size_t end = raw ? ident_end(pos_ + 3) : ident_end(name_start);
+      const std::string_view name = src_.substr(name_start, end - name_start);
+      if (raw && !is_valid_ident(name)) error_at(start, concat("`", name.substr(2), "` cannot be a raw lifetime"));
       out_.tokens.push_punct('\'', Spacing::Joint, span_at(start));
-      out_.tokens.push_ident(src_.substr(name_start, end - name_start), span_at(name_start));
+      out_.tokens.push_ident(name, span_at(name_start));
       advance(end - start);
       return;
     }
