@@ -36,18 +36,22 @@ fn write_case(dir: &Path, name: &str, source: &str) -> PathBuf {
     path
 }
 
+/// The enum derives no `Debug`, which `assert_eq!` would need: rustc's own
+/// derive of it for 20,000 variants takes some 10 GB, where the rest of the
+/// case takes 2, and the checks that run these cases side by side share one
+/// machine's memory.
 fn large_enum() -> String {
     let variants: String = (0..VARIANTS).map(|i| format!("V{i}, ")).collect();
     let last = VARIANTS - 1;
     format!(
         "use talvex_proc_macros::{{EnumAll, EnumDisplay, EnumFromStr}};\n\
-         #[derive(Clone, Copy, Debug, PartialEq, EnumDisplay, EnumFromStr, EnumAll)]\n\
+         #[derive(Clone, Copy, PartialEq, EnumDisplay, EnumFromStr, EnumAll)]\n\
          enum Huge {{ {variants} }}\n\
          fn main() {{\n\
              assert_eq!(Huge::ALL.len(), {VARIANTS});\n\
-             assert_eq!(Huge::ALL[{last}], Huge::V{last});\n\
+             assert!(Huge::ALL[{last}] == Huge::V{last});\n\
              assert_eq!(Huge::V{last}.to_str(), \"V{last}\");\n\
-             assert_eq!(\"v12345\".parse::<Huge>(), Ok(Huge::V12345));\n\
+             assert!(\"v12345\".parse::<Huge>() == Ok(Huge::V12345));\n\
              assert_eq!(Huge::V7.to_string(), \"V7\");\n\
          }}\n"
     )
