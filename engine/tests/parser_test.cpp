@@ -512,6 +512,7 @@ TEST(ItemParser, MalformedItemsAreErrorsNotCrashes) {
       {"enum E { A = { let x = 1 x } }", "expected `;`"},
       {"enum E { A = { impl X { a b } 1 } }", "expected `!`"},
       {"enum E { A = { fn f {} 1 } }", "expected `(`"},
+      {"enum E { A = { fn f(a b) {} 1 } }", "expected `:`"},
       {"enum E { A = match x { + => 1 } }", "expected pattern"},
       {"enum E { A = match x { (a |) => 1 } }", "unexpected end of input, expected pattern"},
       {"enum E { A = { let A | B = x; 1 } }", "`let` bindings require top-level or-patterns in parentheses"},
