@@ -562,7 +562,9 @@ bool Parser::at_nested_item(const Cursor& c) {
   if (c.ident("union")) return c.any_ident(1);
   if (c.ident("auto")) return c.ident("trait", 1);
   if (c.ident("macro_rules")) return c.punct('!', 1) && c.any_ident(2);
-  if (c.ident("static")) return c.any_ident(1) && !c.ident("move", 1) && !c.ident("async", 1);
+  // Only `static move` and `static |` start a closure where a statement
+  // stands: `static async || 1` there is an item, and a malformed one.
+  if (c.ident("static")) return c.any_ident(1) && !c.ident("move", 1);
   if (c.ident("const") || c.ident("unsafe")) return !c.group(Delimiter::Brace, 1);
   if (c.ident("async")) return c.ident("fn", 1) || c.ident("unsafe", 1);
   return false;

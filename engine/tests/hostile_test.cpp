@@ -506,6 +506,7 @@ TEST(FuzzFindings, SourceThatIsNotUtf8IsALexError) {
       {"e'\xF5;p''a", 1, 3},
       {"struct S;\nconst X: &str = \"a\xFF\";", 2, 19},
       {"// \xC0\xAF overlong\nstruct S;", 1, 4},
+      {"/* \xF0\x80\x80\xAF four-byte overlong */", 1, 4},
       {"/* \xED\xA0\x80 surrogate */", 1, 4},
       {"struct S; \xE2\x82", 1, 11},
   };

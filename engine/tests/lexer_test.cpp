@@ -149,7 +149,7 @@ TEST(Identifiers, WhichCharactersAnIdentifierHolds) {
     EXPECT_TRUE(is_valid_ident(concat({"a", utf8(cp), "b"}))) << std::hex << cp;
   }
   for (const std::uint32_t cp : only_later) EXPECT_TRUE(is_valid_ident(concat({"a", utf8(cp), "b"}))) << std::hex << cp;
-  for (const std::uint32_t cp : {0x00B7, 0x203F, 0x2054, 0xFE4D, 0xFF3F}) {
+  for (const std::uint32_t cp : {0x00B7, 0x203F, 0x2054, 0xFE33, 0xFE4D, 0xFF3F}) {
     EXPECT_FALSE(is_valid_ident(concat({utf8(cp), "b"}))) << std::hex << cp;
   }
 }

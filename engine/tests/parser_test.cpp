@@ -512,6 +512,7 @@ TEST(ItemParser, MalformedItemsAreErrorsNotCrashes) {
       {"enum E { A = { let x = 1 x } }", "expected `;`"},
       {"enum E { A = { impl X { a b } 1 } }", "expected `!`"},
       {"enum E { A = { fn f {} 1 } }", "expected `(`"},
+      {"enum E { A = { fn f(a b) {} 1 } }", "expected `:`"},
       {"enum E { A = match x { + => 1 } }", "expected pattern"},
       {"enum E { A = match x { (a |) => 1 } }", "unexpected end of input, expected pattern"},
       {"enum E { A = { let A | B = x; 1 } }", "`let` bindings require top-level or-patterns in parentheses"},
@@ -519,6 +520,9 @@ TEST(ItemParser, MalformedItemsAreErrorsNotCrashes) {
       {"struct S(*u8);", "expected `mut` or `const` keyword in raw pointer type"},
       {"enum E { A = if let x = y && z {} }", "let chains are only allowed in Rust 2024 or later"},
       {"enum E { A = if let x = y || z {} }", "`||` operators are not supported in let chain conditions"},
+      {"enum E { A = x.1u8 }", "unexpected token: `1u8`"},
+      {"enum E { A = { macro_rules! m; 1 } }", "expected one of `(`, `[` or `{`"},
+      {"enum E { A = match x { a != b => 1 } }", "expected `=>`"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.source), c.message) << c.source;
 }
@@ -680,6 +684,15 @@ TEST(StructItemParser, KeepsKeywordAndClosingSemicolon) {
     const TokenStream tokens = tokens_of(source);
     EXPECT_TRUE(std::holds_alternative<ParseError>(parse_struct_item(tokens))) << source;
   }
+}
+
+// What lies deeper than the parser reads at once is read after the item: a
+// mistake there fails it too.
+TEST(StructItemParser, ReadsWhatItDefers) {
+  const TokenStream deep = tokens_of(concat({"struct S(", std::string(40, '('), "u8 u8", std::string(40, ')'), ");"}));
+  const ParseResult<StructItem> result = parse_struct_item(deep);
+  ASSERT_TRUE(std::holds_alternative<ParseError>(result));
+  EXPECT_EQ(std::get<ParseError>(result).messages.at(0), "expected `,`");
 }
 
 // ---- the debug form of errors -----------------------------------------------------

@@ -141,6 +141,8 @@ TEST(Wire, OutputNamesCopiedTokensByHandle) {
   out.push_ident("impl");
   out.append(TokenRange{&input, 0, 1});  // S, copied
   out.push_ident("r#match");
+  out.push_ident("r");  // a one-letter name before a `#`: no raw identifier
+  out.push_punct('#');
   out.push_punct('=', Spacing::Joint);
   out.push_punct('>');
   out.push_literal("q\"", LiteralForm::String);
@@ -159,6 +161,8 @@ TEST(Wire, OutputNamesCopiedTokensByHandle) {
                                    .ident("impl")
                                    .copied(0)
                                    .ident("match", TALVEX_FLAG_RAW)  // the raw flag, the name without `r#`
+                                   .ident("r")
+                                   .punct('#')
                                    .punct('=', TALVEX_SPACING_JOINT)
                                    .punct('>')
                                    .output_literal(TALVEX_FORM_STRING, "q\"")
