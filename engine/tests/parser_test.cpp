@@ -523,6 +523,7 @@ TEST(ItemParser, MalformedItemsAreErrorsNotCrashes) {
       {"enum E { A = x.1u8 }", "unexpected token: `1u8`"},
       {"enum E { A = { macro_rules! m; 1 } }", "expected one of `(`, `[` or `{`"},
       {"enum E { A = match x { a != b => 1 } }", "expected `=>`"},
+      {"struct S<'fn>;", "lifetimes cannot use keyword names"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.source), c.message) << c.source;
 }
