@@ -414,6 +414,7 @@ TEST(Hostile, MalformedRecordsAreNamed) {
       {"identifier with a NUL byte", ident(std::string_view("a\0b", 3)), malformed("invalid identifier")},
       {"empty identifier", ident(""), malformed("invalid identifier")},
       {"identifier that is a number", ident("1a"), malformed("invalid identifier")},
+      {"identifier with a bracket", ident("a[b"), malformed("invalid identifier")},
       {"raw identifier that cannot be raw", ident("r#self"), malformed("invalid identifier")},
       {"literal with invalid UTF-8", literal("\"\xFF\""), malformed("invalid literal")},
       {"literal cut off", std::string{'\2', '\5', '\0', '\0', '\0', '"'}, malformed("truncated literal")},

@@ -405,6 +405,7 @@ TEST(ItemParser, EveryTypeForm) {
       {"for<'a> fn(&'a u8) -> &'a u8", F::FnPointer, ""},
       {"dyn A + Send + 'a", F::TraitObject, ""},
       {"dyn for<'a> Fn(&'a u8)", F::TraitObject, ""},
+      {"for<'a> Fn(&'a u8)", F::TraitObject, ""},
       {"dyn ::std::any::Any", F::TraitObject, ""},
       {"impl Iterator<Item = u8> + Clone", F::ImplTrait, ""},
       {"impl Fn() -> u8", F::ImplTrait, ""},
@@ -523,6 +524,8 @@ TEST(ItemParser, MalformedItemsAreErrorsNotCrashes) {
       {"enum E { A = x.1u8 }", "unexpected token: `1u8`"},
       {"enum E { A = { macro_rules! m; 1 } }", "expected one of `(`, `[` or `{`"},
       {"enum E { A = match x { a != b => 1 } }", "expected `=>`"},
+      {"struct S<'fn>;", "lifetimes cannot use keyword names"},
+      {"enum E { A = { impl !X {} 1 } }", "inherent impls cannot be negative"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.source), c.message) << c.source;
 }
