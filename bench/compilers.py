@@ -53,7 +53,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import tomllib
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
@@ -188,13 +187,6 @@ def cargo_cfg(target):
     return cfg
 
 
-def manifest_env():
-    """What cargo tells a build script of its package's manifest: the build
-    script checks its version line against both."""
-    package = tomllib.loads((REPO / "engine" / "Cargo.toml").read_text())["package"]
-    return {"CARGO_PKG_VERSION": package["version"], "CARGO_MANIFEST_LINKS": package["links"]}
-
-
 def script_env(target, host, out_dir, level, variables):
     """The environment cargo gives the engine's build script, and no other."""
     return {
@@ -202,7 +194,8 @@ def script_env(target, host, out_dir, level, variables):
         "HOME": os.environ["HOME"],
         "RUSTC": shutil.which("rustc"),
         "CARGO_MANIFEST_DIR": str(REPO / "engine"),
-        **manifest_env(),
+        # The package's version and links value, which the build script checks.
+        **dict(line.split("=", 1) for line in cargo_messages.manifest_env(str(REPO / "engine" / "Cargo.toml"))),
         "OUT_DIR": str(out_dir),
         "TARGET": target,
         "HOST": host,

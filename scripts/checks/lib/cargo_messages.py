@@ -1,5 +1,6 @@
-"""Reads what cargo prints as JSON, for the checks of scripts/test: the one
-reader of `cargo build --message-format=json` and `cargo metadata`.
+"""Reads what cargo prints as JSON, for the checks of scripts/test and the
+benchmarks: the one reader of `cargo build --message-format=json` and
+`cargo metadata`, and of what cargo tells a build script of its manifest.
 
     ... --message-format=json | cargo_messages.py artifact PACKAGE KIND [SUFFIX]
         the files of PACKAGE's target of kind KIND (lib, proc-macro, bin,
@@ -14,6 +15,10 @@ reader of `cargo build --message-format=json` and `cargo metadata`.
     cargo metadata ... | cargo_messages.py lowest-versions PACKAGE...
         each registry dependency of the PACKAGEs (of every kind) and the
         lowest version their requirements allow, `cc 1.7.0` for `cc = "1.7"`
+    cargo_messages.py manifest-env MANIFEST
+        what cargo tells the build script of the package whose manifest is
+        MANIFEST: CARGO_PKG_VERSION=..., and CARGO_MANIFEST_LINKS=... when it
+        has a links value
 
 Exits with status 1, printing nothing, when there is nothing of the kind.
 """
@@ -22,6 +27,7 @@ import json
 import os
 import re
 import sys
+import tomllib
 
 
 def package_name(package_id: str) -> str:
@@ -110,12 +116,22 @@ def lowest_versions(*names: str) -> list:
     return [f"{name} {'.'.join(map(str, version))}" for name, version in sorted(lowest.items())]
 
 
+def manifest_env(manifest: str) -> list:
+    with open(manifest, "rb") as file:
+        package = tomllib.load(file)["package"]
+    lines = [f"CARGO_PKG_VERSION={package['version']}"]
+    if "links" in package:
+        lines.append(f"CARGO_MANIFEST_LINKS={package['links']}")
+    return lines
+
+
 COMMANDS = {
     "artifact": artifact,
     "out-dir": out_dir,
     "version": version,
     "rustc-env": rustc_env,
     "lowest-versions": lowest_versions,
+    "manifest-env": manifest_env,
 }
 
 

@@ -136,18 +136,6 @@ configure_cmake() {
     cmake -S "$repo" -B "$build" -G Ninja "$@" >/dev/null
 }
 
-# What cargo tells a build script of the package whose manifest is $1: its
-# version, and its links value when it has one.
-manifest_env() {
-    python3 - "$1" <<'PY'
-import sys, tomllib
-package = tomllib.load(open(sys.argv[1], "rb"))["package"]
-print(f"CARGO_PKG_VERSION={package['version']}")
-if "links" in package:
-    print(f"CARGO_MANIFEST_LINKS={package['links']}")
-PY
-}
-
 # Runs the build script $1 as cargo would for target $2 into the directory
 # $3, with the variables that follow (NAME=VALUE...), on the package in
 # $PACKAGE (default: engine/). Warnings it prints fail the check unless
@@ -156,7 +144,7 @@ run_build_script() {
     local program=$1 target=$2 out=$3 package=${PACKAGE:-$repo/engine} cfg manifest
     shift 3
     lines_of cfg cargo_cfg "$target"
-    lines_of manifest manifest_env "$package/Cargo.toml"
+    lines_of manifest cargo_messages manifest-env "$package/Cargo.toml"
     rm -rf "$out"
     mkdir -p "$out"
     env -i PATH="$PATH" HOME="$HOME" RUSTC="$(command -v rustc)" \
